@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "layout.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+namespace {
+
+// UTF-8 to Windows-1251 through the platform's converter; nullopt when a
+// character has no place in the code page.
+std::optional<std::string> toWindows1251(std::string_view utf8) {
+#ifdef _WIN32
+    const int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                               static_cast<int>(utf8.size()), nullptr, 0);
+    if (wideLength <= 0) {
+        return std::nullopt;
+    }
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        wideLength);
+    BOOL usedDefault = FALSE;
+    const int length = WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength,
+                                           nullptr, 0, nullptr, &usedDefault);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, out.data(), length,
+                        nullptr, &usedDefault);
+    if (usedDefault) {
+        return std::nullopt;
+    }
+    return out;
+#else
+    iconv_t cd = iconv_open("WINDOWS-1251", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    std::string in(utf8);
+    std::string out(in.size(), '\0');  // never longer than the UTF-8 form
+    char* inPtr = in.data();
+    char* outPtr = out.data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out.size();
+    const std::size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (result == static_cast<std::size_t>(-1) || inLeft != 0) {
+        return std::nullopt;
+    }
+    out.resize(out.size() - outLeft);
+    return out;
+#endif
+}
+
+std::vector<std::string_view> splitCrLf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const auto end = text.find("\r\n");
+        if (end == std::string_view::npos) {
+            lines.push_back(text);  // an unterminated last line
+            break;
+        }
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 2);
+    }
+    return lines;
+}
+
+std::size_t characters(std::string_view utf8) {
+    const auto converted = toWindows1251(utf8);
+    return converted ? converted->size() : 0;
+}
+
+TEST(Texts, EveryTextConvertsToWindows1251) {
+    std::vector<std::string_view> texts{layout::kMainForm.title, layout::kMainForm.font.face};
+    for (const auto& spec : layout::kControls) {
+        texts.push_back(spec.text);
+    }
+    for (std::string_view text : texts) {
+        const auto converted = toWindows1251(text);
+        ASSERT_TRUE(converted.has_value()) << text;
+        // One byte a character: as many bytes as the UTF-8 form has code points.
+        std::size_t codePoints = 0;
+        for (char c : text) {
+            codePoints += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u ? 1u : 0u;
+        }
+        EXPECT_EQ(converted->size(), codePoints) << text;
+    }
+}
+
+TEST(Texts, HiddenSentenceIs114CharactersEndingInSpaceCrLf) {
+    EXPECT_EQ(characters(layout::kText1Item1), 114u);
+    EXPECT_TRUE(layout::kText1Item1.ends_with(". \r\n"));
+    EXPECT_EQ(splitCrLf(layout::kText1Item1).size(), 1u);
+}
+
+TEST(Texts, AssignmentIsTenCrLfLinesOf1105Characters) {
+    const std::string_view text = layout::kText1Item0;
+    EXPECT_EQ(characters(text), 1105u);
+    ASSERT_TRUE(text.ends_with("\r\n"));
+    const auto lines = splitCrLf(text);
+    ASSERT_EQ(lines.size(), 10u);
+    for (std::string_view line : lines) {
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string_view::npos) << "a stray CR or LF";
+    }
+    EXPECT_TRUE(lines[2].ends_with(":"));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(lines[static_cast<std::size_t>(3 + i)], layout::kOptionCaptions[i]);
+        EXPECT_EQ(layout::control("Option1", i).text, layout::kOptionCaptions[i]);
+    }
+    EXPECT_EQ(lines[8], "Тема на проекта: " + std::string(layout::kLabel1Caption) + ".");
+    EXPECT_NE(lines[9].find("On-Click"), std::string_view::npos);
+}
+
+TEST(Window, CaptionIsAddressSpaceTitle) {
+    const std::string caption = layout::windowCaption();
+    EXPECT_FALSE(layout::captionAddress().empty());
+    EXPECT_EQ(caption,
+              std::string(layout::captionAddress()) + " Философия - Психология, запомняне");
+    EXPECT_EQ(layout::twipsToPixels(layout::kMainForm.clientWidthTwips), 461);
+    EXPECT_EQ(layout::twipsToPixels(layout::kMainForm.clientHeightTwips), 345);
+}
+
+struct PixelCase {
+    const char* name;
+    int index;
+    int left, top, width, height;  // pixels at 96 dpi
+};
+
+TEST(Geometry, EveryControlIsWholePixelsAtItsPlace) {
+    const PixelCase cases[] = {
+        {"Frame1", layout::kNoIndex, 96, 40, 273, 113},
+        {"Option1", 3, 16, 80, 241, 20},
+        {"Option1", 2, 16, 60, 241, 20},
+        {"Option1", 1, 16, 40, 241, 20},
+        {"Option1", 0, 16, 20, 241, 20},
+        {"Text1", 1, 40, 216, 449, 121},
+        {"Text1", 0, 8, 192, 449, 121},
+        {"Slider1", 0, 8, 168, 441, 17},
+        {"Label1", 0, 24, 0, 409, 25},
+    };
+    for (const auto& c : cases) {
+        const auto& r = layout::control(c.name, c.index).rect;
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index));
+        for (int twips : {r.left, r.top, r.width, r.height}) {
+            EXPECT_EQ(twips % layout::kTwipsPerPixel, 0);
+        }
+        EXPECT_EQ(layout::twipsToPixels(r.left), c.left);
+        EXPECT_EQ(layout::twipsToPixels(r.top), c.top);
+        EXPECT_EQ(layout::twipsToPixels(r.width), c.width);
+        EXPECT_EQ(layout::twipsToPixels(r.height), c.height);
+    }
+}
+
+TEST(Geometry, CreationOrderPutsContainerFirstAndIsComplete) {
+    int order = 0;
+    bool frameSeen = false;
+    for (const auto& spec : layout::kControls) {
+        EXPECT_EQ(spec.creationOrder, ++order);
+        frameSeen = frameSeen || spec.name == "Frame1";
+        if (spec.container == layout::Container::Frame1) {
+            EXPECT_TRUE(frameSeen) << layout::objectName(spec);
+            EXPECT_EQ(spec.kind, layout::ControlKind::OptionButton);
+        }
+    }
+    EXPECT_EQ(order, 10);
+}
+
+TEST(Geometry, NoTwoVisibleControlsOverlapAndOptionsTouch) {
+    std::vector<const layout::ControlSpec*> visible;
+    for (const auto& spec : layout::kControls) {
+        if (spec.visible) {
+            visible.push_back(&spec);
+        }
+    }
+    ASSERT_EQ(visible.size(), 8u);  // neither the timer nor Text1 item 1
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        for (std::size_t j = i + 1; j < visible.size(); ++j) {
+            const auto& a = *visible[i];
+            const auto& b = *visible[j];
+            if (a.container != b.container) {
+                continue;  // the option buttons sit inside the frame
+            }
+            const bool apart = a.rect.left + a.rect.width <= b.rect.left ||
+                               b.rect.left + b.rect.width <= a.rect.left ||
+                               a.rect.top + a.rect.height <= b.rect.top ||
+                               b.rect.top + b.rect.height <= a.rect.top;
+            EXPECT_TRUE(apart) << layout::objectName(a) << " overlaps " << layout::objectName(b);
+        }
+    }
+    const auto& frame = layout::control("Frame1").rect;
+    for (int i = 0; i < 4; ++i) {
+        const auto& r = layout::control("Option1", i).rect;
+        EXPECT_LE(r.left + r.width, frame.width);
+        EXPECT_LE(r.top + r.height, frame.height);
+        if (i < 3) {
+            EXPECT_EQ(r.top + r.height, layout::control("Option1", i + 1).rect.top);
+        }
+    }
+}
+
+TEST(Colours, DecodeRedFromTheLowestByte) {
+    struct ColourCase {
+        const char* name;
+        int index;
+        layout::Rgb rgb;
+    };
+    const ColourCase cases[] = {
+        {"Frame1", layout::kNoIndex, {192, 192, 255}},
+        {"Option1", 0, {255, 192, 255}},
+        {"Option1", 1, {255, 128, 255}},
+        {"Option1", 2, {255, 0, 255}},
+        {"Option1", 3, {255, 128, 255}},
+        {"Label1", 0, {255, 192, 128}},
+    };
+    for (const auto& c : cases) {
+        const auto& spec = layout::control(c.name, c.index);
+        ASSERT_TRUE(spec.backColor.has_value()) << c.name;
+        EXPECT_EQ(layout::colorToRgb(*spec.backColor), c.rgb) << c.name << " " << c.index;
+    }
+    EXPECT_EQ(layout::colorToRgb(layout::kMainForm.backColor), (layout::Rgb{192, 192, 255}));
+    for (const char* platformDefault : {"Text1", "Slider1"}) {
+        EXPECT_FALSE(layout::control(platformDefault, 0).backColor.has_value());
+    }
+}
+
+TEST(Settings, TabOrderRangeTimerAndHiddenBox) {
+    const std::pair<const char*, int> tabOrder[] = {{"Text1", 0},   {"Text1", 1},   {"Label1", 0},
+                                                    {"Slider1", 0}, {"Frame1", -1}, {"Option1", 0},
+                                                    {"Option1", 1}, {"Option1", 2}, {"Option1", 3}};
+    int position = 0;
+    for (const auto& [name, index] : tabOrder) {
+        EXPECT_EQ(layout::control(name, index).tabIndex, position++) << name << index;
+    }
+    const auto& slider = layout::control("Slider1", 0);
+    EXPECT_EQ(slider.minimum, 0);
+    EXPECT_EQ(slider.maximum, 100);
+    EXPECT_EQ(layout::control("Timer1").intervalMs, 100);
+    EXPECT_FALSE(layout::control("Text1", 1).visible);
+    for (int i : {0, 1}) {
+        const auto& box = layout::control("Text1", i);
+        EXPECT_TRUE(box.multiLine && box.verticalScrollBar && box.readOnly);
+    }
+    EXPECT_TRUE(layout::control("Label1", 0).centred);
+    EXPECT_EQ(layout::objectName(layout::control("Option1", 2)), "Option1_2");
+    EXPECT_EQ(layout::objectName(layout::control("Frame1")), "Frame1");
+}
+
+}  // namespace

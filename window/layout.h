@@ -1,0 +1,277 @@
+#pragma once
+
+// The stored layout of MainForm as plain data, read by both window back-ends.
+// Units are the original ones: positions and sizes in twips relative to the
+// container, colours as 0x00BBGGRR. Texts are UTF-8; each one maps onto
+// Windows-1251, one byte a character.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace layout {
+
+inline constexpr int kTwipsPerPixel = 15;  // at 96 dots per inch
+
+constexpr int twipsToPixels(int twips) {
+    return twips / kTwipsPerPixel;
+}
+
+struct Rgb {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    friend constexpr bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// 0x00BBGGRR: red in the lowest byte.
+constexpr Rgb colorToRgb(std::uint32_t bgr) {
+    return Rgb{static_cast<std::uint8_t>(bgr & 0xFFu),
+               static_cast<std::uint8_t>((bgr >> 8) & 0xFFu),
+               static_cast<std::uint8_t>((bgr >> 16) & 0xFFu)};
+}
+
+enum class ControlKind { Frame, OptionButton, Timer, TextBox, Slider, Label };
+enum class Container { Window, Frame1 };
+
+struct TwipsRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+inline constexpr int kNoIndex = -1;     // a single control, not an array item
+inline constexpr int kNoTabIndex = -1;  // the timer has no place in the tab order
+
+struct ControlSpec {
+    int creationOrder = 0;
+    std::string_view name;
+    int index = kNoIndex;
+    ControlKind kind = ControlKind::Label;
+    Container container = Container::Window;
+    TwipsRect rect;
+    std::optional<std::uint32_t> backColor;  // nullopt: the platform's default
+    std::string_view text;
+    int tabIndex = kNoTabIndex;
+    bool visible = true;
+    bool multiLine = false;
+    bool verticalScrollBar = false;
+    bool readOnly = false;
+    bool centred = false;  // label text centred horizontally
+    int minimum = 0;       // slider range
+    int maximum = 0;
+    int intervalMs = 0;  // timer
+};
+
+// ---- texts -----------------------------------------------------------------
+
+namespace detail {
+// Joins string literals at compile time into one NUL-terminated array.
+template <std::size_t... N>
+constexpr auto join(const char (&... parts)[N]) {
+    std::array<char, (N + ...) - sizeof...(N) + 1> out{};
+    std::size_t pos = 0;
+    ((std::copy_n(parts, N - 1, out.begin() + static_cast<std::ptrdiff_t>(pos)), pos += N - 1),
+     ...);
+    return out;
+}
+
+template <std::size_t N>
+constexpr std::string_view view(const std::array<char, N>& joined) {
+    return std::string_view(joined.data(), N - 1);
+}
+
+inline constexpr char kCaption0[] = "Бавно запомня, бързо забравя";
+inline constexpr char kCaption1[] = "Бавно запомня, бавно забравя";
+inline constexpr char kCaption2[] = "Бързо запомня, бавно забравя";
+inline constexpr char kCaption3[] = "Бързо запомня, бързо забравя";
+inline constexpr char kLabelCaption[] = "Психология - скорост на запомняне и време на забравяне";
+inline constexpr char kFrameCaption[] = "Скорост на запомняне и забравяне";
+inline constexpr char kCrLf[] = "\r\n";
+
+inline constexpr auto kText1Item0 = join(
+    "Хората се различават по бързината, с която възприемат информацията, често заради това "
+    "накъде е насочено вниманието им и какъв подход избират; например широко разпределеното "
+    "внимание на жените следи много неща едновременно, но пропуска подробностите, докато "
+    "съсредоточаването на мъжете върху един проблем и неговите подробности изпуска от поглед "
+    "всичко останало, което се случва наоколо.",
+    kCrLf,
+    "Колко дълго се задържа дадена информация също е различно при отделните хора и освен това "
+    "се променя с възрастта.",
+    kCrLf,
+    "Ако съпоставим скоростта на запомняне (възприемане) със скоростта на забравяне, можем да "
+    "различим четири типа характер:",
+    kCrLf, kCaption0, kCrLf, kCaption1, kCrLf, kCaption2, kCrLf, kCaption3, kCrLf,
+    "Задание: Да се изпълни проект, който свързва двата учебни предмета психология и "
+    "информатика.",
+    kCrLf, "Тема на проекта: ", kLabelCaption, ".", kCrLf,
+    "Използвайте група от радиобутони, по един за всеки от изброените типове; при събитието "
+    "On-Click покажете процентния дял на хората от избраната група чрез диаграма или чрез "
+    "плъзгач върху лента.",
+    kCrLf);
+
+inline constexpr auto kText1Item1 = join(
+    "Неприятното в това да си първият, направил нещо по правилния начин, е, че никой не "
+    "оценява колко трудно е било.",
+    " ", kCrLf);
+}  // namespace detail
+
+inline constexpr std::string_view kOptionCaptions[4] = {detail::kCaption0, detail::kCaption1,
+                                                        detail::kCaption2, detail::kCaption3};
+inline constexpr std::string_view kLabel1Caption = detail::kLabelCaption;
+inline constexpr std::string_view kFrame1Caption = detail::kFrameCaption;
+inline constexpr std::string_view kText1Item0 = detail::view(detail::kText1Item0);
+inline constexpr std::string_view kText1Item1 = detail::view(detail::kText1Item1);
+
+// ---- the window ------------------------------------------------------------
+
+struct FontSpec {
+    std::string_view face;
+    int pointSize;
+    int weight;
+    bool italic;
+    bool underline;
+    bool strikeOut;
+    int charset;  // 204: Cyrillic
+};
+
+struct WindowSpec {
+    std::string_view name;
+    std::string_view title;  // the caption is the web-site address, a space, the title
+    int clientWidthTwips;
+    int clientHeightTwips;
+    std::uint32_t backColor;
+    FontSpec font;
+    bool resizable;  // fixed single border
+    bool minButton;
+    bool maxButton;
+    bool centredOnScreen;
+};
+
+inline constexpr WindowSpec kMainForm{
+    .name = "MainForm",
+    .title = "Философия - Психология, запомняне",
+    .clientWidthTwips = 6915,
+    .clientHeightTwips = 5175,
+    .backColor = 0x00FFC0C0,
+    .font = {.face = "Times New Roman",
+             .pointSize = 12,
+             .weight = 400,
+             .italic = false,
+             .underline = false,
+             .strikeOut = false,
+             .charset = 204},
+    .resizable = false,
+    .minButton = false,
+    .maxButton = false,
+    .centredOnScreen = true,
+};
+
+// The web-site address that starts the caption is a build setting.
+std::string_view captionAddress();
+std::string windowCaption();
+
+// ---- the controls, in creation order (a container before its contents) ------
+
+inline constexpr std::array<ControlSpec, 10> kControls{{
+    {.creationOrder = 1,
+     .name = "Frame1",
+     .kind = ControlKind::Frame,
+     .rect = {1440, 600, 4095, 1695},
+     .backColor = 0x00FFC0C0,
+     .text = detail::kFrameCaption,
+     .tabIndex = 4},
+    {.creationOrder = 2,
+     .name = "Option1",
+     .index = 3,
+     .kind = ControlKind::OptionButton,
+     .container = Container::Frame1,
+     .rect = {240, 1200, 3615, 300},
+     .backColor = 0x00FF80FF,
+     .text = detail::kCaption3,
+     .tabIndex = 8},
+    {.creationOrder = 3,
+     .name = "Option1",
+     .index = 2,
+     .kind = ControlKind::OptionButton,
+     .container = Container::Frame1,
+     .rect = {240, 900, 3615, 300},
+     .backColor = 0x00FF00FF,
+     .text = detail::kCaption2,
+     .tabIndex = 7},
+    {.creationOrder = 4,
+     .name = "Option1",
+     .index = 1,
+     .kind = ControlKind::OptionButton,
+     .container = Container::Frame1,
+     .rect = {240, 600, 3615, 300},
+     .backColor = 0x00FF80FF,
+     .text = detail::kCaption1,
+     .tabIndex = 6},
+    {.creationOrder = 5,
+     .name = "Option1",
+     .index = 0,
+     .kind = ControlKind::OptionButton,
+     .container = Container::Frame1,
+     .rect = {240, 300, 3615, 300},
+     .backColor = 0x00FFC0FF,
+     .text = detail::kCaption0,
+     .tabIndex = 5},
+    {.creationOrder = 6,
+     .name = "Timer1",
+     .kind = ControlKind::Timer,
+     .rect = {120, 720, 0, 0},  // stored, but a timer has no appearance
+     .visible = false,
+     .intervalMs = 100},
+    {.creationOrder = 7,
+     .name = "Text1",
+     .index = 1,
+     .kind = ControlKind::TextBox,
+     .rect = {600, 3240, 6735, 1815},
+     .text = kText1Item1,
+     .tabIndex = 1,
+     .visible = false,
+     .multiLine = true,
+     .verticalScrollBar = true,
+     .readOnly = true},
+    {.creationOrder = 8,
+     .name = "Text1",
+     .index = 0,
+     .kind = ControlKind::TextBox,
+     .rect = {120, 2880, 6735, 1815},
+     .text = kText1Item0,
+     .tabIndex = 0,
+     .multiLine = true,
+     .verticalScrollBar = true,
+     .readOnly = true},
+    {.creationOrder = 9,
+     .name = "Slider1",
+     .index = 0,
+     .kind = ControlKind::Slider,
+     .rect = {120, 2520, 6615, 255},
+     .tabIndex = 3,
+     .minimum = 0,
+     .maximum = 100},
+    {.creationOrder = 10,
+     .name = "Label1",
+     .index = 0,
+     .kind = ControlKind::Label,
+     .rect = {360, 0, 6135, 375},
+     .backColor = 0x0080C0FF,
+     .text = detail::kLabelCaption,
+     .tabIndex = 2,
+     .centred = true},
+}};
+
+// The control `name` item `index` (kNoIndex for a single control).
+const ControlSpec& control(std::string_view name, int index = kNoIndex);
+
+// "Option1_2" for an array item, "Frame1" for a single control.
+std::string objectName(const ControlSpec& spec);
+
+}  // namespace layout
