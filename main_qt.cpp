@@ -1,0 +1,22 @@
+#include <QApplication>
+
+#include "MainForm.h"
+
+int main(int, char**) {
+    // The program takes no command line: Qt sees only the program's name, so
+    // none of its own options (-style, -stylesheet, ...) can change anything.
+    static char name[] = "memory-types";
+    static char* arguments[] = {name, nullptr};
+    int count = 1;
+    QApplication application(count, arguments);
+    QApplication::setApplicationName(QStringLiteral("memory-types"));
+
+    // Builds the window hidden, starts Timer1 and runs Form_Load.
+    MainForm form;
+    if (form.loadFailed()) {
+        return EventBoundary::kUnhandledErrorExitStatus;
+    }
+    form.show();
+    // Closing the window, the only way out, ends the loop: no window is left.
+    return application.exec();
+}
