@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
@@ -15,6 +16,8 @@
 #include <QSlider>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
+#include <iterator>
 
 #include "RuntimeError.h"
 #include "layout.h"
@@ -165,6 +168,7 @@ void MainForm::createOption(int index) {
     connect(button, &QRadioButton::clicked, this, [this, buttonIndex] {
         boundary_.run([this, buttonIndex] { logic_.Option1_Click(buttonIndex); });
     });
+    button->installEventFilter(this);
     option1_[static_cast<std::size_t>(index)] = button;
 }
 
@@ -281,4 +285,34 @@ bool MainForm::focusNextPrevChild(bool next) {
 void MainForm::closeEvent(QCloseEvent* event) {
     timer1_->stop();
     event->accept();
+}
+
+// Arrow keys in the option group go to the next or previous button in index
+// order, wrapping at the ends, and select it as a click would; the widgets'
+// own handling goes by screen position and stops at the ends.
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto found = std::find(option1_.begin(), option1_.end(), watched);
+    if (found == option1_.end()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    int step = 0;
+    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right) {
+        step = 1;
+    } else if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) {
+        step = -1;
+    }
+    if (step == 0 || modifiers != Qt::NoModifier) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto count = static_cast<std::ptrdiff_t>(option1_.size());
+    const auto next = (std::distance(option1_.begin(), found) + step + count) % count;
+    QRadioButton* target = option1_[static_cast<std::size_t>(next)];
+    target->setFocus(Qt::OtherFocusReason);
+    target->click();
+    return true;
 }
