@@ -55,6 +55,24 @@ void applyCommon(QWidget* widget, const layout::ControlSpec& spec) {
     }
 }
 
+// For as long as it lives, the window's font is also the application's.
+// A text box lays out an empty first line of its new document while it is
+// being built, in the application's font, before it takes the window's; with
+// this, that line needs no second face, which would cost a fontconfig search
+// and a font file loaded into memory that nothing ever shows.
+class ApplicationFontScope {
+public:
+    explicit ApplicationFontScope(const QFont& font) : saved_(QGuiApplication::font()) {
+        QGuiApplication::setFont(font);
+    }
+    ~ApplicationFontScope() { QGuiApplication::setFont(saved_); }
+    ApplicationFontScope(const ApplicationFontScope&) = delete;
+    ApplicationFontScope& operator=(const ApplicationFontScope&) = delete;
+
+private:
+    QFont saved_;
+};
+
 QFont windowFont() {
     const auto& font = layout::kMainForm.font;
     QFont result(toQString(font.face), font.pointSize);
@@ -184,7 +202,11 @@ void MainForm::createTimer() {
 
 void MainForm::createTextBox(int index) {
     const auto& spec = layout::control("Text1", index);
-    auto* box = new QPlainTextEdit(this);
+    QPlainTextEdit* box = nullptr;
+    {
+        const ApplicationFontScope scope(font());
+        box = new QPlainTextEdit(this);
+    }
     applyCommon(box, spec);
     // The stored text breaks lines with CR LF; the editor wants plain LF.
     QString text = toQString(spec.text);
