@@ -44,7 +44,7 @@ def rgba_of(convert, path, size):
     pixels = subprocess.run([convert, "png:-", "-depth", "8", "rgba:-"], input=as_png,
                             check=True, capture_output=True).stdout
     assert len(pixels) == size * size * 4, f"{path}: {len(pixels)} bytes of RGBA"
-    # Colour under a transparent pixel is not part of the picture.
+    # The colour under a transparent pixel does not show, whatever it is.
     return [pixels[i:i + 4] if pixels[i + 3] else bytes(4) for i in range(0, len(pixels), 4)]
 
 
