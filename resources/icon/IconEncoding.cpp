@@ -164,6 +164,7 @@ Bytes iconImage(const PixelArt& art, const Palette& palette) {
         }
     }
 
+    // Counted in the image size that the directory and the group entry give.
     out.insert(out.end(), kClosingZeroBytes, 0);
     return out;
 }
