@@ -45,7 +45,8 @@ class Installed(unittest.TestCase):
                              "memory-types.png")
             with Image.open(icon) as image:
                 self.assertEqual(image.size, (size, size))
-                self.assertEqual(image.mode, "RGBA")
+                alpha = image.convert("RGBA").getchannel("A")
+                self.assertEqual(alpha.getextrema(), (0, 255))  # a see-through margin
 
     def test_desktop_entry_passes_the_validator(self):
         entry = self.path("share", "applications", f"{APP_ID}.desktop")

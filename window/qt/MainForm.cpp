@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -106,6 +107,7 @@ MainForm::MainForm(QWidget* parent)
       }) {
     setObjectName(toQString(layout::kMainForm.name));
     setWindowTitle(QString::fromStdString(layout::windowCaption()));
+    setWindowIcon(QIcon(QStringLiteral(":/icon/memory-types.ico")));
     setFixedSize(layout::twipsToPixels(layout::kMainForm.clientWidthTwips),
                  layout::twipsToPixels(layout::kMainForm.clientHeightTwips));
     fillBackground(this, layout::kMainForm.backColor);
