@@ -81,10 +81,10 @@ TEST_F(Window, EveryControlAtItsPixelsInItsContainerWithItsColour) {
         SCOPED_TRACE(name);
         auto* widget = form->findChild<QWidget*>(QString::fromStdString(name));
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(
-            widget->geometry(),
-            QRect(layout::twipsToPixels(entry.rect.left), layout::twipsToPixels(entry.rect.top),
-                  layout::twipsToPixels(entry.rect.width), layout::twipsToPixels(entry.rect.height)));
+        EXPECT_EQ(widget->geometry(), QRect(layout::twipsToPixels(entry.rect.left),
+                                            layout::twipsToPixels(entry.rect.top),
+                                            layout::twipsToPixels(entry.rect.width),
+                                            layout::twipsToPixels(entry.rect.height)));
         const QString container =
             entry.container == layout::Container::Frame1 ? "Frame1" : "MainForm";
         EXPECT_EQ(widget->parentWidget()->objectName(), container);
