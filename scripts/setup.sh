@@ -12,6 +12,8 @@ packages=(
     fonts-liberation2
     # a display, a window manager and a session bus for the end-to-end suites
     xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 imagemagick python3 python3-pil
+    # the desktop files and the Debian package, and the validators that check them
+    dpkg-dev desktop-file-utils appstream lintian gzip
 )
 foreign_architectures=()
 
