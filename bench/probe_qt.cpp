@@ -1,14 +1,17 @@
 // Loaded with LD_PRELOAD into a Qt program (ours or the bare window), which
-// knows nothing of it. It notes the monotonic time at which the first 100 ms
-// tick has been handled, then counts paint events per widget over a number of
-// ticks, writes its figures to $MEMORY_TYPES_PROBE_OUT and steps out of the
-// way. Written for the benchmarks only; nothing that ships links it.
+// knows nothing of it. It notes the monotonic times of the steps of start-up
+// (the window's title set: the application is up and the window being built;
+// the window shown; its first paint; the first 100 ms tick handled), then
+// counts paint events per widget over a number of ticks, writes its figures
+// to $MEMORY_TYPES_PROBE_OUT and steps out of the way. Written for the
+// benchmarks only; nothing that ships links it.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -53,6 +56,26 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            const auto stamp = [](std::int64_t& at) {
+                if (at == 0) {
+                    at = monotonicNs();
+                }
+            };
+            switch (event->type()) {
+                case QEvent::WindowTitleChange:
+                    stamp(titleNs_);
+                    break;
+                case QEvent::Show:
+                    stamp(shownNs_);
+                    break;
+                case QEvent::Paint:
+                    stamp(paintNs_);
+                    break;
+                default:
+                    break;
+            }
+        }
         if (event->type() == QEvent::Timer && timer_.isNull()) {
             auto* timer = qobject_cast<QTimer*>(watched);
             if (timer != nullptr && timer->interval() == 100) {
@@ -96,6 +119,9 @@ private:
             return;
         }
         std::fprintf(file, "first_tick_ns %lld\n", static_cast<long long>(firstTickNs_));
+        std::fprintf(file, "title_ns %lld\n", static_cast<long long>(titleNs_));
+        std::fprintf(file, "shown_ns %lld\n", static_cast<long long>(shownNs_));
+        std::fprintf(file, "first_paint_ns %lld\n", static_cast<long long>(paintNs_));
         std::fprintf(file, "counted_ticks %d\n", countedTicks_);
         for (const auto& [widget, count] : paints_) {
             std::fprintf(file, "paints %s %d\n", widget.c_str(), count);
@@ -113,6 +139,9 @@ private:
     QPointer<QTimer> timer_;
     int ticks_ = 0;
     std::int64_t firstTickNs_ = 0;
+    std::int64_t titleNs_ = 0;
+    std::int64_t shownNs_ = 0;
+    std::int64_t paintNs_ = 0;
     bool counting_ = false;
     std::map<std::string, int> paints_;
     std::map<std::string, int> events_;  // "<QEvent::Type> <receiver>"

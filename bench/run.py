@@ -1,0 +1,458 @@
+"""Measures the program against the bare toolkit windows and prints one table.
+
+Run through bench/run.sh, which builds first. Every figure is the median of
+several runs, with the minimum and maximum beside it; the baseline and the
+program take turns in the same run (A B, then B A, ...), on the same Xvfb
+display at 96 dpi with openbox, so that a slow moment of the machine falls on
+both. See docs/performance.md for what each figure means.
+
+Run with Debian's /usr/bin/python3 (the end-to-end harness needs its PIL).
+"""
+
+import argparse
+import glob
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+from harness import Desktop, wait_until  # noqa: E402
+
+
+# ---- reading a process ------------------------------------------------------
+
+def thread_counters(pid):
+    """{thread id: (CPU ns, context switches)} for every live thread of `pid`."""
+    counters = {}
+    for task in glob.glob(f"/proc/{pid}/task/*"):
+        try:
+            with open(f"{task}/schedstat") as f:
+                cpu = int(f.read().split()[0])
+            switches = 0
+            with open(f"{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        switches += int(line.split()[1])
+        except (OSError, ValueError, IndexError):
+            continue  # the thread ended just now
+        counters[os.path.basename(task)] = (cpu, switches)
+    return counters
+
+
+class Meter:
+    """CPU time and context switches (each one a wake-up of the CPU for the
+    process) of a set of processes over a stretch of time. Sampled often, so
+    that a thread which ends in the middle still counts up to its end."""
+
+    def __init__(self, pids):
+        self.pids = pids
+        self.first = {}
+        self.last = {}
+        self.sample()
+
+    def sample(self):
+        for pid in self.pids:
+            for tid, values in thread_counters(pid).items():
+                self.first.setdefault((pid, tid), values)
+                self.last[(pid, tid)] = values
+
+    def run(self, seconds, interval=0.5):
+        deadline = time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0:
+            time.sleep(min(interval, left))
+            self.sample()
+
+    def cpu_ms(self, pids=None):
+        return sum(self.last[k][0] - self.first[k][0] for k in self.last
+                   if pids is None or k[0] in pids) / 1e6
+
+    def switches(self, pids=None):
+        return sum(self.last[k][1] - self.first[k][1] for k in self.last
+                   if pids is None or k[0] in pids)
+
+
+def memory_kib(pid):
+    """(resident, private) in KiB: all pages in RAM, and those no other process shares."""
+    fields = {}
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 2 and parts[0].endswith(":"):
+                fields[parts[0][:-1]] = int(parts[1])
+    return fields["Rss"], fields["Private_Clean"] + fields["Private_Dirty"]
+
+
+# ---- one program on the desktop ---------------------------------------------
+
+class Program:
+    """A program to measure: its command line, its environment, and the
+    helper processes (a wineserver) whose CPU time is part of its cost."""
+
+    def __init__(self, label, argv, env=None, helper_pids=lambda: []):
+        self.label = label
+        self.argv = argv
+        self.env = env or {}
+        self.helper_pids = helper_pids
+
+
+def start_mapped(desktop, mapwatch, program, extra_env=None):
+    """Starts `program`; returns (process, exec time, mapped time, window's pid)."""
+    watch = subprocess.Popen([mapwatch], env=desktop.env, stdout=subprocess.PIPE, text=True)
+    try:
+        if watch.stdout.readline().strip() != "ready":
+            raise RuntimeError("mapwatch did not start")
+        env = dict(program.env)
+        env.update(extra_env or {})
+        started = time.monotonic_ns()
+        process = desktop.start(program.argv, env=env)
+        line = wait_line(watch, timeout=30)
+    finally:
+        if watch.poll() is None:
+            watch.kill()
+        watch.wait()
+    _, mapped, _, pid = line.split()
+    return process, started, int(mapped), int(pid) or process.pid
+
+
+def wait_line(process, timeout):
+    import select
+    ready, _, _ = select.select([process.stdout], [], [], timeout)
+    if not ready:
+        raise RuntimeError("no window was mapped in time")
+    line = process.stdout.readline()
+    if not line.startswith("mapped "):
+        raise RuntimeError(f"mapwatch: {line!r}")
+    return line
+
+
+def stop(desktop, process, pid):
+    desktop.stop(process)
+    # Under Wine the window's process is not the one that was started.
+    if pid != process.pid:
+        wait_until(lambda: not os.path.exists(f"/proc/{pid}"), timeout=10, what="the exit")
+
+
+# ---- statistics and the table ----------------------------------------------
+
+SIDES = ("base", "text", "prog")  # bare window, bare window with a line of text, program
+
+
+class Figure:
+    def __init__(self, name, unit, digits=1):
+        self.name = name
+        self.unit = unit
+        self.digits = digits
+        self.values = {}  # side -> list of numbers
+        self.note = ""
+
+    def add(self, side, value):
+        self.values.setdefault(side, []).append(value)
+
+    def cell(self, side):
+        values = self.values.get(side)
+        if not values:
+            return "—"
+        med = statistics.median(values)
+        if len(values) == 1 or min(values) == max(values):
+            return f"{med:.{self.digits}f}"
+        return f"{med:.{self.digits}f} ({min(values):.{self.digits}f}–{max(values):.{self.digits}f})"
+
+    def ratio(self):
+        base, prog = self.values.get("base"), self.values.get("prog")
+        if not base or not prog or statistics.median(base) == 0:
+            return "—"
+        return f"{statistics.median(prog) / statistics.median(base):.2f}"
+
+
+def print_table(sections, notes):
+    header = ("figure", "bare window", "bare + one line of text", "program", "program / bare",
+              "target")
+    rows = []
+    for title, figures in sections:
+        rows.append((f"**{title}**", "", "", "", "", ""))
+        for figure, target in figures:
+            rows.append((f"{figure.name} [{figure.unit}]", *(figure.cell(s) for s in SIDES),
+                         figure.ratio(), target))
+    widths = [max(len(row[i]) for row in rows + [header]) for i in range(len(header))]
+
+    def line(cells):
+        return "| " + " | ".join(c.ljust(w) for c, w in zip(cells, widths)) + " |"
+
+    print(line(header))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for row in rows:
+        print(line(row))
+    print()
+    print("Each cell: median (min–max) over the runs.")
+    for title, figures in sections:
+        for figure, _ in figures:
+            if figure.note:
+                print(f"{figure.name}: {figure.note}")
+    for note in notes:
+        print(note)
+
+
+# ---- the measurements ------------------------------------------------------
+
+def alternate(programs, round_number):
+    """The programs in turn, the order reversed every other round."""
+    items = list(programs.items())
+    return items if round_number % 2 == 0 else list(reversed(items))
+
+
+def measure_startup(desktop, tools, programs, rounds, probe, log):
+    """exec -> mapped; with a probe preloaded, exec -> first tick and the
+    paint events per tick while nothing changes; memory a little after show."""
+    mapped = Figure("start-up: exec → window mapped", "ms")
+    first_tick = Figure("start-up: exec → first tick handled", "ms")
+    steps = {  # the probe's stamps, in the order they come
+        "title_ns": Figure("  exec → title set: application up, window being built", "ms"),
+        "shown_ns": Figure("  exec → window built and shown", "ms"),
+        "first_paint_ns": Figure("  exec → its first paint begins", "ms"),
+    }
+    paints = Figure("repaints per tick, nothing changing", "paints/tick", digits=2)
+    rss = Figure("resident memory after show", "MiB")
+    private = Figure("  of which private to the process", "MiB", digits=2)
+    painters = {}
+    out = os.path.join(tempfile.gettempdir(), f"memory-types-probe-{os.getpid()}.txt")
+    for r in range(rounds + 1):
+        for side, program in alternate(programs, r):
+            if os.path.exists(out):
+                os.remove(out)
+            extra = {}
+            if probe:
+                extra = {"LD_PRELOAD": probe, "MEMORY_TYPES_PROBE_OUT": out,
+                         "MEMORY_TYPES_PROBE_SETTLE_TICKS": "5",
+                         "MEMORY_TYPES_PROBE_COUNTED_TICKS": "20"}
+            process, started, at, pid = start_mapped(desktop, tools["mapwatch"], program, extra)
+            report = None
+            if probe:
+                wait_until(lambda: os.path.exists(out) and open(out).read().endswith("end\n"),
+                           timeout=20, what="the probe's report")
+                with open(out) as f:
+                    report = f.read().splitlines()
+                os.remove(out)
+            else:
+                time.sleep(2.5)  # as long as the probe's count takes
+            resident, own = memory_kib(pid)
+            stop(desktop, process, pid)
+            if r == 0:
+                continue  # the first round only warms the caches
+            mapped.add(side, (at - started) / 1e6)
+            rss.add(side, resident / 1024)
+            private.add(side, own / 1024)
+            if report:
+                stamps = dict(row.split() for row in report if len(row.split()) == 2)
+                total = 0
+                for row in report:
+                    if row.startswith("paints "):
+                        _, widget, count = row.split()
+                        total += int(count)
+                        painters.setdefault(side, {}).setdefault(widget, 0)
+                        painters[side][widget] += int(count)
+                first_tick.add(side, (int(stamps["first_tick_ns"]) - started) / 1e6)
+                for key, figure in steps.items():
+                    figure.add(side, (int(stamps[key]) - started) / 1e6)
+                paints.add(side, total / int(stamps["counted_ticks"]))
+            log(f"  start-up {program.label}: mapped {(at - started) / 1e6:.1f} ms, "
+                f"{resident / 1024:.1f} MiB")
+    if any(painters.values()):
+        paints.note = "; ".join(f"{side}: " + ", ".join(f"{w} {n}" for w, n in widgets.items())
+                                for side, widgets in painters.items() if widgets)
+    else:
+        paints.note = "no paint event at all in the counted ticks, in any run"
+    return mapped, first_tick, rss, private, paints, list(steps.values())
+
+
+def measure_idle(desktop, tools, programs, rounds, seconds, log, xserver_pid):
+    """CPU time and wake-ups while the window sits there, its ticks running."""
+    cpu = Figure(f"idle CPU over {seconds:g} s", "ms")
+    server = Figure(f"X server CPU in the same {seconds:g} s", "ms", digits=2)
+    wake = Figure("wake-ups of the process while idle", "per s")
+    for r in range(rounds):
+        for side, program in alternate(programs, r):
+            process, _, _, pid = start_mapped(desktop, tools["mapwatch"], program)
+            time.sleep(1.0)  # the first paints settle
+            helpers = list(program.helper_pids())
+            meter = Meter([pid] + helpers + [xserver_pid])
+            meter.run(seconds)
+            stop(desktop, process, pid)
+            used = meter.cpu_ms([pid] + helpers)
+            cpu.add(side, used)
+            server.add(side, meter.cpu_ms([xserver_pid]))
+            wake.add(side, meter.switches([pid]) / seconds)
+            log(f"  idle {program.label}: {used:.1f} ms CPU")
+    return cpu, server, wake
+
+
+def callgrind_per_tick(tick_program, function, ticks, mode, log):
+    """Instructions that `function` and what it calls execute per tick."""
+    out = tempfile.mktemp(prefix="memory-types-callgrind-")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    env.pop("DISPLAY", None)
+    subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                    f"--toggle-collect={function}", tick_program, str(ticks), mode],
+                   env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out) as f:
+        totals = re.search(r"^totals:\s+(\d+)", f.read(), re.MULTILINE)
+    os.remove(out)
+    value = int(totals.group(1)) / ticks
+    log(f"  callgrind {function} {mode}: {value:.1f} instructions per tick")
+    return value
+
+
+def measure_instructions(tools, rounds, log):
+    ticks = 1000
+    timer = Figure("Timer1_Timer, slider unchanged", "instructions/tick")
+    whole = Figure("whole timer event (signal, boundary, Timer1_Timer)", "instructions/tick")
+    moved = Figure("Timer1_Timer putting a moved slider back", "instructions/tick")
+    for _ in range(rounds):
+        timer.add("prog", callgrind_per_tick(tools["tick"], "MainFormLogic::Timer1_Timer()",
+                                             ticks, "unchanged", log))
+    whole.add("prog", callgrind_per_tick(tools["tick"], "QTimer::timerEvent(QTimerEvent*)",
+                                         ticks, "unchanged", log))
+    moved.add("prog", callgrind_per_tick(tools["tick"], "MainFormLogic::Timer1_Timer()", ticks,
+                                         "moved", log))
+    return timer, whole, moved, ticks
+
+
+# ---- Windows ---------------------------------------------------------------
+
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll",
+               "advapi32.dll", "shell32.dll", "ole32.dll", "uxtheme.dll"}
+
+
+def pe_imports(exe):
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", exe], capture_output=True,
+                          text=True, check=True).stdout
+    return sorted({m.lower() for m in re.findall(r"DLL Name:\s*(\S+)", dump)})
+
+
+class Wine:
+    """A Wine prefix of the benchmark's own with a wineserver kept running, so
+    that each start measures the program and not the server's start."""
+
+    def __init__(self, desktop, directory):
+        self.env = dict(desktop.env)
+        self.env["WINEPREFIX"] = directory
+        self.env["WINEDEBUG"] = "-all"
+        self.env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+        os.makedirs(directory, exist_ok=True)
+        if not os.path.exists(os.path.join(directory, "system.reg")):
+            subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=True, timeout=300)
+        self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def pid(self):
+        return [self.server.pid] if self.server.poll() is None else []
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        try:
+            self.server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+            self.server.wait()
+
+
+# ---- main ------------------------------------------------------------------
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench"))
+    parser.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows"))
+    parser.add_argument("--startup-runs", type=int, default=9)
+    parser.add_argument("--idle-runs", type=int, default=3)
+    parser.add_argument("--idle-seconds", type=float, default=30)
+    parser.add_argument("--callgrind-runs", type=int, default=3)
+    parser.add_argument("--quiet", action="store_true")
+    args = parser.parse_args()
+
+    def log(message):
+        if not args.quiet:
+            print(message, file=sys.stderr, flush=True)
+
+    build = args.build
+    tools = {
+        "mapwatch": os.path.join(build, "bench", "bench_mapwatch"),
+        "tick": os.path.join(build, "bench", "bench_tick_qt"),
+    }
+    probe = os.path.join(build, "bench", "libbench_probe_qt.so")
+    qt_pair = {
+        "base": Program("bare Qt window", [os.path.join(build, "bench", "bench_bare_qt")]),
+        "prog": Program("memory-types", [os.path.join(build, "memory-types")]),
+    }
+    qt_programs = dict(qt_pair, text=Program("bare Qt window with text",
+                                             [os.path.join(build, "bench", "bench_bare_text_qt")]))
+    sections = []
+    notes = []
+    begun = time.monotonic()
+
+    with Desktop() as desktop:
+        xserver = desktop._processes[0].pid  # the harness starts Xvfb first
+        log("Linux (Qt 6), Release build")
+        mapped, first_tick, rss, private, paints, steps = measure_startup(
+            desktop, tools, qt_programs, args.startup_runs, probe, log)
+        cpu, server, wake = measure_idle(desktop, tools, qt_pair, args.idle_runs,
+                                         args.idle_seconds, log, xserver)
+        timer, whole, moved, ticks = measure_instructions(tools, args.callgrind_runs, log)
+        sections.append(("Linux, Qt 6 on Xvfb", [
+            (steps[0], ""), (steps[1], ""), (mapped, "≤ 1.15"), (steps[2], ""),
+            (first_tick, "≤ 1.15"), (rss, "≤ 1.10"), (private, ""),
+            (cpu, "≤ 1.10"), (server, ""), (wake, ""), (paints, "0"),
+        ]))
+        sections.append((f"Linux, instructions per tick (callgrind, {ticks} ticks, offscreen)",
+                         [(timer, ""), (whole, ""), (moved, "")]))
+
+        windows = args.windows_build
+        exe = os.path.join(windows, "memory-types.exe")
+        bare_exe = os.path.join(windows, "bench", "bench_bare_win32.exe")
+        if os.path.exists(exe) and os.path.exists(bare_exe):
+            log("Windows (Win32) under Wine")
+            size = Figure("executable size", "KiB")
+            size.add("base", os.path.getsize(bare_exe) / 1024)
+            size.add("prog", os.path.getsize(exe) / 1024)
+            imports = pe_imports(exe)
+            foreign = [dll for dll in imports if dll not in SYSTEM_DLLS]
+            size.note = ("imports: " + ", ".join(imports) +
+                         (f" — NOT system DLLs: {', '.join(foreign)}" if foreign else ""))
+            wine = Wine(desktop, os.path.join(windows, "bench-prefix"))
+            try:
+                win_pair = {
+                    "base": Program("bare Win32 window", ["wine", bare_exe], wine.env, wine.pid),
+                    "prog": Program("memory-types.exe", ["wine", exe], wine.env, wine.pid),
+                }
+                wmapped, _, wrss, wprivate, _, _ = measure_startup(desktop, tools, win_pair,
+                                                                 args.startup_runs, None, log)
+                wcpu, wserver, wwake = measure_idle(desktop, tools, win_pair, args.idle_runs,
+                                                    args.idle_seconds, log, xserver)
+            finally:
+                wine.close()
+            wcpu.name = f"idle CPU over {args.idle_seconds:g} s (process + wineserver)"
+            sections.append(("Windows, Win32 under Wine on Xvfb", [
+                (size, "< 150 KiB, system DLLs only"), (wmapped, "≤ 1.15"), (wrss, ""),
+                (wprivate, ""), (wcpu, "≤ 1.10"), (wserver, ""), (wwake, ""),
+            ]))
+        else:
+            notes.append(f"Windows figures: no Release cross build at {windows} "
+                         "(bench/run.sh makes one where the windows preset exists).")
+
+    notes.insert(0, f"Runs: start-up and memory {args.startup_runs} of each after one warm-up "
+                    f"round, idle {args.idle_runs} of each, callgrind {args.callgrind_runs}; "
+                    f"the programs taking turns. Took {time.monotonic() - begun:.0f} s on "
+                    f"{os.cpu_count()} CPUs.")
+    print_table(sections, notes)
+
+
+if __name__ == "__main__":
+    main()
