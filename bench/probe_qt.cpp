@@ -1,7 +1,7 @@
 // Loaded with LD_PRELOAD into a Qt program (ours or the bare window), which
 // knows nothing of it. It notes the monotonic times of the steps of start-up
 // (the window's title set: the application is up and the window being built;
-// the window shown; its first paint; the first 100 ms tick handled), then
+// the window shown; its first frame painted; the first 100 ms tick handled), then
 // counts paint events per widget over a number of ticks, writes its figures
 // to $MEMORY_TYPES_PROBE_OUT and steps out of the way. Written for the
 // benchmarks only; nothing that ships links it.
@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -69,12 +70,22 @@ protected:
                 case QEvent::Show:
                     stamp(shownNs_);
                     break;
-                case QEvent::Paint:
-                    stamp(paintNs_);
-                    break;
                 default:
                     break;
             }
+        }
+        // The first expose of a window paints its widgets and flushes them to
+        // the screen before it returns: handled here, its end is the moment
+        // the user sees the finished window. A window with text draws it in
+        // this step and loads its fonts here at the latest.
+        if (event->type() == QEvent::Expose && paintedNs_ == 0 && watched->isWindowType() &&
+            static_cast<QWindow*>(watched)->isExposed()) {
+            watched->event(event);
+            paintedNs_ = monotonicNs();
+            timespec used{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+            paintedCpuNs_ = static_cast<std::int64_t>(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
+            return true;
         }
         if (event->type() == QEvent::Timer && timer_.isNull()) {
             auto* timer = qobject_cast<QTimer*>(watched);
@@ -121,7 +132,8 @@ private:
         std::fprintf(file, "first_tick_ns %lld\n", static_cast<long long>(firstTickNs_));
         std::fprintf(file, "title_ns %lld\n", static_cast<long long>(titleNs_));
         std::fprintf(file, "shown_ns %lld\n", static_cast<long long>(shownNs_));
-        std::fprintf(file, "first_paint_ns %lld\n", static_cast<long long>(paintNs_));
+        std::fprintf(file, "painted_ns %lld\n", static_cast<long long>(paintedNs_));
+        std::fprintf(file, "painted_cpu_ns %lld\n", static_cast<long long>(paintedCpuNs_));
         std::fprintf(file, "counted_ticks %d\n", countedTicks_);
         for (const auto& [widget, count] : paints_) {
             std::fprintf(file, "paints %s %d\n", widget.c_str(), count);
@@ -141,7 +153,8 @@ private:
     std::int64_t firstTickNs_ = 0;
     std::int64_t titleNs_ = 0;
     std::int64_t shownNs_ = 0;
-    std::int64_t paintNs_ = 0;
+    std::int64_t paintedNs_ = 0;
+    std::int64_t paintedCpuNs_ = 0;  // the whole process's CPU time by then
     bool counting_ = false;
     std::map<std::string, int> paints_;
     std::map<std::string, int> events_;  // "<QEvent::Type> <receiver>"

@@ -216,9 +216,10 @@ def measure_startup(desktop, tools, programs, rounds, probe, log):
     steps = {  # the probe's stamps, in the order they come
         "title_ns": Figure("  exec → title set: application up, window being built", "ms"),
         "shown_ns": Figure("  exec → window built and shown", "ms"),
-        "first_paint_ns": Figure("  exec → its first paint begins", "ms"),
+        "painted_ns": Figure("start-up: exec → first frame painted on the screen", "ms"),
     }
     paints = Figure("repaints per tick, nothing changing", "paints/tick", digits=2)
+    painted_cpu = Figure("  CPU time the process used up to then", "ms")
     rss = Figure("resident memory after show", "MiB")
     private = Figure("  of which private to the process", "MiB", digits=2)
     painters = {}
@@ -261,6 +262,7 @@ def measure_startup(desktop, tools, programs, rounds, probe, log):
                 first_tick.add(side, (int(stamps["first_tick_ns"]) - started) / 1e6)
                 for key, figure in steps.items():
                     figure.add(side, (int(stamps[key]) - started) / 1e6)
+                painted_cpu.add(side, int(stamps["painted_cpu_ns"]) / 1e6)
                 paints.add(side, total / int(stamps["counted_ticks"]))
             log(f"  start-up {program.label}: mapped {(at - started) / 1e6:.1f} ms, "
                 f"{resident / 1024:.1f} MiB")
@@ -269,7 +271,7 @@ def measure_startup(desktop, tools, programs, rounds, probe, log):
                                 for side, widgets in painters.items() if widgets)
     else:
         paints.note = "no paint event at all in the counted ticks, in any run"
-    return mapped, first_tick, rss, private, paints, list(steps.values())
+    return mapped, first_tick, rss, private, paints, list(steps.values()) + [painted_cpu]
 
 
 def measure_idle(desktop, tools, programs, rounds, seconds, log, xserver_pid):
@@ -371,7 +373,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "bench"))
     parser.add_argument("--windows-build", default=os.path.join(ROOT, "build", "windows"))
-    parser.add_argument("--startup-runs", type=int, default=9)
+    parser.add_argument("--startup-runs", type=int, default=11)
     parser.add_argument("--idle-runs", type=int, default=3)
     parser.add_argument("--idle-seconds", type=float, default=30)
     parser.add_argument("--callgrind-runs", type=int, default=3)
@@ -407,7 +409,8 @@ def main():
                                          args.idle_seconds, log, xserver)
         timer, whole, moved, ticks = measure_instructions(tools, args.callgrind_runs, log)
         sections.append(("Linux, Qt 6 on Xvfb", [
-            (steps[0], ""), (steps[1], ""), (mapped, "≤ 1.15"), (steps[2], ""),
+            (steps[0], ""), (steps[1], ""), (mapped, "≤ 1.15"), (steps[2], "≤ 1.15"),
+            (steps[3], ""),
             (first_tick, "≤ 1.15"), (rss, "≤ 1.10"), (private, ""),
             (cpu, "≤ 1.10"), (server, ""), (wake, ""), (paints, "0"),
         ]))
