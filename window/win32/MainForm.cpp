@@ -106,9 +106,11 @@ HFONT createWindowFont() {
     const int height = -MulDiv(font.pointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
     ReleaseDC(nullptr, screen);
     const std::wstring face = toWide(font.face);
+    // Times New Roman is a proportional serif face; saying so lets a system
+    // without it pick a serif of the same build instead of its default sans.
     return CreateFontW(height, 0, 0, 0, font.weight, font.italic, font.underline, font.strikeOut,
                        static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+                       DEFAULT_QUALITY, VARIABLE_PITCH | FF_ROMAN, face.c_str());
 }
 
 // The outer rectangle that gives the client area of the layout, centred in
