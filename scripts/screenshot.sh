@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Starts the Linux program on a virtual display and saves its window as a PNG.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+cmake --preset linux >/dev/null
+cmake --build --preset linux -j "$(nproc 2>/dev/null || echo 2)" --target memory-types
+out="${1:-build/screenshot.png}"
+/usr/bin/python3 - "$PWD/build/linux/memory-types" "$out" <<'PY'
+import sys
+sys.path.insert(0, "tests/e2e")
+from harness import Desktop
+program, out = sys.argv[1], sys.argv[2]
+with Desktop() as desktop:
+    process = desktop.start([program])
+    window = desktop.wait_window(pid=process.pid)
+    import time
+    time.sleep(0.5)
+    desktop.client_shot(window, out)
+print(f"saved {out}")
+PY

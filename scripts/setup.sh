@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs the system packages that building and testing need and that are
+# missing. As root it runs apt-get; otherwise it uses sudo when that needs no
+# password, and else prints the exact command to run.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake g++ make pkg-config
+    qt6-base-dev libgl-dev googletest libgtest-dev
+    # the window's font: "Times New Roman" resolves to the metric-compatible Liberation Serif
+    fonts-liberation2
+    # a display, a window manager and a session bus for the end-to-end suites
+    xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 imagemagick python3 python3-pil
+    # the desktop files and the Debian package, and the validators that check them
+    dpkg-dev desktop-file-utils appstream lintian gzip
+)
+foreign_architectures=()
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "installed" ] || missing+=("$package")
+done
+for architecture in "${foreign_architectures[@]}"; do
+    dpkg --print-foreign-architectures | grep -qx "$architecture" || missing+=("arch:$architecture")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+run_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+        sudo "$@"
+    else
+        return 126
+    fi
+}
+
+to_install=()
+arch_steps=()
+for item in "${missing[@]}"; do
+    case "$item" in
+        arch:*) arch_steps+=("${item#arch:}") ;;
+        *) to_install+=("$item") ;;
+    esac
+done
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+if ! {
+    for architecture in "${arch_steps[@]}"; do run_as_root dpkg --add-architecture "$architecture"; done
+    run_as_root apt-get update -qq &&
+        run_as_root apt-get install -y -qq --no-install-recommends "${to_install[@]}" >/dev/null
+}; then
+    echo "setup: cannot install as this user; run:" >&2
+    for architecture in "${arch_steps[@]}"; do echo "  sudo dpkg --add-architecture $architecture" >&2; done
+    echo "  sudo apt-get update && sudo apt-get install -y ${to_install[*]}" >&2
+    exit 1
+fi

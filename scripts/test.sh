@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test suite. Needs no display: the
+# end-to-end suites start their own Xvfb, window manager and session bus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+echo "== Linux build (Qt 6)"
+cmake --preset linux
+cmake --build --preset linux -j "$jobs"
+ctest --preset linux -j "$jobs"

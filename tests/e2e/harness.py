@@ -1,0 +1,242 @@
+"""Drives the real program on a display of its own.
+
+A Desktop is an Xvfb server at 96 dpi with a D-Bus session and a window
+manager (openbox). Everything it starts it also ends, on failure too.
+Run with Debian's /usr/bin/python3, which has PIL and pyatspi.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+from PIL import Image
+
+
+class HarnessError(RuntimeError):
+    pass
+
+
+def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise HarnessError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def _free_display():
+    for number in range(90, 400):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(
+                f"/tmp/.X{number}-lock"):
+            return number
+    raise HarnessError("no free X display number")
+
+
+class Desktop:
+    def __init__(self, width=1280, height=1024, window_manager=True, accessibility=False):
+        self.width = width
+        self.height = height
+        self.window_manager = window_manager
+        self.accessibility = accessibility
+        self._processes = []
+        self._tmp = tempfile.mkdtemp(prefix="memory-types-e2e-")
+        self.env = dict(os.environ)
+        for noisy in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"):
+            self.env.pop(noisy, None)
+        self.env["XDG_RUNTIME_DIR"] = os.path.join(self._tmp, "runtime")
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
+
+    # ---- lifecycle ---------------------------------------------------------
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def _start(self):
+        for attempt in range(5):
+            number = _free_display()
+            server = self._spawn([
+                "Xvfb", f":{number}", "-screen", "0", f"{self.width}x{self.height}x24",
+                "-dpi", "96", "-nolisten", "tcp", "-noreset"
+            ])
+            socket = f"/tmp/.X11-unix/X{number}"
+            try:
+                wait_until(lambda: os.path.exists(socket) or server.poll() is not None,
+                           timeout=10, what="Xvfb")
+            except HarnessError:
+                pass
+            if server.poll() is None and os.path.exists(socket):
+                break
+            self._processes.remove(server)
+        else:
+            raise HarnessError("Xvfb did not start")
+        self.display = f":{number}"
+        self.env["DISPLAY"] = self.display
+        wait_until(lambda: self._quiet(["xdpyinfo"]) == 0, what="X server answering")
+
+        bus = subprocess.run(
+            ["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+            env=self.env, capture_output=True, text=True, check=True)
+        address, pid = bus.stdout.split()[:2]
+        self._bus_pid = int(pid)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+        if self.accessibility:
+            launcher = shutil.which("at-spi-bus-launcher") or "/usr/libexec/at-spi-bus-launcher"
+            self._spawn([launcher, "--launch-immediately"])
+            self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+            self.env["NO_AT_BRIDGE"] = "0"
+
+        if self.window_manager:
+            self._spawn(["openbox", "--sm-disable"])
+            wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop_root(),
+                       what="the window manager")
+
+    def close(self):
+        for process in reversed(self._processes):
+            self._end(process)
+        self._processes.clear()
+        bus_pid = getattr(self, "_bus_pid", None)
+        if bus_pid:
+            try:
+                os.kill(bus_pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            self._bus_pid = None
+        shutil.rmtree(self._tmp, ignore_errors=True)
+
+    @staticmethod
+    def _end(process, timeout=3):
+        if process.poll() is not None:
+            return
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            return
+        try:
+            process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            process.wait()
+
+    def _spawn(self, argv, **kwargs):
+        kwargs.setdefault("stdout", subprocess.DEVNULL)
+        kwargs.setdefault("stderr", subprocess.DEVNULL)
+        process = subprocess.Popen(argv, env=kwargs.pop("env", self.env), stdin=subprocess.DEVNULL,
+                                   start_new_session=True, **kwargs)
+        self._processes.append(process)
+        return process
+
+    def _quiet(self, argv):
+        return subprocess.run(argv, env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode
+
+    def run(self, argv, check=True):
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True,
+                              check=check).stdout
+
+    # ---- programs ----------------------------------------------------------
+
+    def start(self, argv, env=None, stderr=None):
+        """Starts a program as a user would; it is ended with the desktop."""
+        full_env = dict(self.env)
+        full_env.update(env or {})
+        return self._spawn(list(argv), env=full_env,
+                           stderr=stderr if stderr is not None else subprocess.DEVNULL)
+
+    def stop(self, process):
+        self._end(process)
+
+    def wait_window(self, pid=None, name=None, timeout=15):
+        """The id of a mapped top-level window of `pid` (or with `name`)."""
+        def search():
+            argv = ["xdotool", "search", "--onlyvisible"]
+            argv += ["--pid", str(pid)] if pid is not None else ["--name", name]
+            out = subprocess.run(argv, env=self.env, capture_output=True, text=True).stdout
+            ids = [int(line) for line in out.split()]
+            for wid in ids:
+                if "IsViewable" in self.run(["xwininfo", "-id", str(wid)], check=False):
+                    return wid
+            return None
+        return wait_until(search, timeout=timeout, what=f"a window of {pid or name}")
+
+    # ---- looking -----------------------------------------------------------
+
+    def geometry(self, wid):
+        """(x, y, width, height) of the window's client area on the screen."""
+        info = self.run(["xwininfo", "-id", str(wid)])
+        values = {}
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            values[key] = int(re.search(re.escape(key) + r":\s+(-?\d+)", info).group(1))
+        return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"],
+                values["Height"])
+
+    def xprop(self, wid, *props):
+        return self.run(["xprop", "-id", str(wid), *props], check=False)
+
+    def xprop_root(self):
+        return self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+
+    def screenshot(self, path=None):
+        target = path or os.path.join(self._tmp, "screen.png")
+        self.run(["import", "-window", "root", target])
+        image = Image.open(target).convert("RGB")
+        image.load()
+        return image
+
+    def client_shot(self, wid, path=None):
+        """The window's client area, cropped from a shot of the whole screen."""
+        x, y, w, h = self.geometry(wid)
+        shot = self.screenshot().crop((x, y, x + w, y + h))
+        if path:
+            if os.path.dirname(path):
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+            shot.save(path)
+        return shot
+
+    # ---- doing -------------------------------------------------------------
+
+    def click(self, x, y, button=1):
+        self.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
+
+    def drag(self, x0, y0, x1, y1, steps=8):
+        self.run(["xdotool", "mousemove", "--sync", str(x0), str(y0), "mousedown", "1"])
+        for i in range(1, steps + 1):
+            self.run(["xdotool", "mousemove", "--sync", str(x0 + (x1 - x0) * i // steps),
+                      str(y0 + (y1 - y0) * i // steps)])
+        self.run(["xdotool", "mouseup", "1"])
+
+    def key(self, *keys):
+        self.run(["xdotool", "key", "--clearmodifiers", *keys])
+
+    def type_text(self, text):
+        self.run(["xdotool", "type", "--delay", "5", text])
+
+    def activate(self, wid):
+        self.run(["xdotool", "windowactivate", "--sync", str(wid)], check=False)
+
+    def close_window(self, wid):
+        """Asks the window manager to close the window, as its close button does."""
+        self.run(["wmctrl", "-i", "-c", hex(wid)])
+
+
+def near(colour, expected, tolerance=6):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))

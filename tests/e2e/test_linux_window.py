@@ -1,0 +1,112 @@
+"""The real Linux program on Xvfb with a window manager."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_facts as facts  # noqa: E402
+from harness import Desktop, near, wait_until  # noqa: E402
+from PIL import Image  # noqa: E402
+
+PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
+ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "icon",
+                        "generated", "png", "memory-types-32.png")
+SHOTS = os.environ.get("MEMORY_TYPES_SHOTS", os.path.join(os.getcwd(), "screenshots"))
+
+
+def slider_thumb_centre(shot):
+    """The x of the slider thumb's centre, in client pixels: the run of
+    near-white pixels on a row just above the groove."""
+    x0, y0, w, h = facts.SLIDER
+    for dy in (h // 2 - 4, h // 2 - 3, h // 2 + 4):
+        row = [shot.getpixel((x, y0 + dy)) for x in range(x0, x0 + w)]
+        white = [i for i, p in enumerate(row) if min(p) >= 235]
+        if white:
+            return x0 + (white[0] + white[-1]) / 2.0, (white[-1] - white[0] + 1)
+    raise AssertionError("no slider thumb found")
+
+
+def thumb_for(value, thumb_width):
+    x0, _, w, _ = facts.SLIDER
+    return x0 + thumb_width / 2.0 + value * (w - thumb_width) / 100.0
+
+
+class LinuxWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def setUp(self):
+        self.process = self.desktop.start([PROGRAM])
+        self.wid = self.desktop.wait_window(pid=self.process.pid)
+        self.addCleanup(self.desktop.stop, self.process)
+        wait_until(lambda: self.desktop.geometry(self.wid)[2:] == facts.CLIENT_SIZE, timeout=5,
+                   what="the window at its size")
+
+    def client_point(self, point):
+        x, y, _, _ = self.desktop.geometry(self.wid)
+        return (x + point[0], y + point[1])
+
+    def test_window_size_title_and_fixed_size_hints(self):
+        self.assertEqual(self.desktop.geometry(self.wid)[2:], facts.CLIENT_SIZE)
+        name = self.desktop.xprop(self.wid, "_NET_WM_NAME")
+        self.assertTrue(name.strip().endswith(f'{facts.TITLE_END}"'), name)
+        hints = self.desktop.xprop(self.wid, "WM_NORMAL_HINTS")
+        self.assertIn("minimum size: 461 by 345", hints)
+        self.assertIn("maximum size: 461 by 345", hints)
+        actions = self.desktop.xprop(self.wid, "_NET_WM_ALLOWED_ACTIONS")
+        self.assertNotIn("MAXIMIZE", actions)
+
+    def test_window_icon_is_the_hamburger(self):
+        out = self.desktop.run(["xprop", "-notype", "-id", str(self.wid), "32c", "_NET_WM_ICON"])
+        values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+        self.assertEqual(values[:2], [32, 32])
+        argb = values[2:2 + 32 * 32]
+        with Image.open(ICON_PNG) as png:
+            expected = png.convert("RGBA")
+        for y in range(32):
+            for x in range(32):
+                pixel = argb[y * 32 + x]
+                r, g, b, a = expected.getpixel((x, y))
+                if a == 0:
+                    self.assertEqual(pixel >> 24, 0, (x, y))
+                else:
+                    self.assertEqual(pixel, (a << 24) | (r << 16) | (g << 8) | b, (x, y))
+
+    def test_each_control_shows_its_colour_at_its_place(self):
+        shot = self.desktop.client_shot(self.wid, os.path.join(SHOTS, "linux-window.png"))
+        for what, point, rgb in facts.colour_probes():
+            with self.subTest(what):
+                self.assertTrue(near(shot.getpixel(point), rgb), f"{shot.getpixel(point)} at {point}")
+
+    def test_click_on_third_option_moves_slider_to_five(self):
+        shot = self.desktop.client_shot(self.wid)
+        centre, width = slider_thumb_centre(shot)
+        self.assertAlmostEqual(centre, thumb_for(10, width), delta=2.0)
+
+        self.desktop.click(*self.client_point(facts.centre(facts.option_rect(2))))
+
+        def moved():
+            c, _ = slider_thumb_centre(self.desktop.client_shot(self.wid))
+            return abs(c - thumb_for(5, width)) <= 2.0
+        wait_until(moved, timeout=3, what="the slider at 5")
+        shot = self.desktop.client_shot(self.wid, os.path.join(SHOTS, "linux-third-option.png"))
+        self.assertEqual(shot.getpixel(facts.centre(facts.option_rect(2)))[:1], (255,))
+
+    def test_closing_through_the_window_manager_ends_the_process(self):
+        self.desktop.close_window(self.wid)
+        try:
+            status = self.process.wait(timeout=2)
+        except subprocess.TimeoutExpired:
+            self.fail("the program still runs after its window was closed")
+        self.assertEqual(status, 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

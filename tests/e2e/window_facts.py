@@ -1,0 +1,55 @@
+"""What the window must look like, in client-area pixels at 96 dpi.
+
+Written out here rather than read from the program, so that the end-to-end
+tests check the running window against the layout and not against itself.
+"""
+
+CLIENT_SIZE = (461, 345)
+TITLE_END = "Философия - Психология, запомняне"
+CAPTIONS = [
+    "Бавно запомня, бързо забравя",
+    "Бавно запомня, бавно забравя",
+    "Бързо запомня, бавно забравя",
+    "Бързо запомня, бързо забравя",
+]
+SHARES = [10, 40, 5, 45]
+
+WINDOW_RGB = (192, 192, 255)
+FRAME = (96, 40, 273, 113)
+# Option buttons inside the frame, by index.
+OPTIONS = {0: (16, 20, 241, 20), 1: (16, 40, 241, 20), 2: (16, 60, 241, 20), 3: (16, 80, 241, 20)}
+OPTION_RGB = {0: (255, 192, 255), 1: (255, 128, 255), 2: (255, 0, 255), 3: (255, 128, 255)}
+LABEL = (24, 0, 409, 25)
+LABEL_RGB = (255, 192, 128)
+SLIDER = (8, 168, 441, 17)
+TEXT = (8, 192, 449, 121)
+HIDDEN_TEXT = (40, 216, 449, 121)
+
+
+def option_rect(index):
+    x, y, w, h = OPTIONS[index]
+    return (FRAME[0] + x, FRAME[1] + y, w, h)
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return (x + w // 2, y + h // 2)
+
+
+# Points where only a control's background shows (no text, no border), with
+# the colour expected there. Text boxes show the system window colour, white.
+def colour_probes():
+    probes = [("window, bottom left", (3, 340), WINDOW_RGB),
+              ("window, right of the frame", (400, 100), WINDOW_RGB),
+              ("frame, inside below the options", (FRAME[0] + 130, FRAME[1] + 106), WINDOW_RGB),
+              ("label, left end", (LABEL[0] + 3, LABEL[1] + 3), LABEL_RGB),
+              ("label, right end", (LABEL[0] + LABEL[2] - 3, LABEL[1] + LABEL[3] - 3), LABEL_RGB),
+              ("text box, left margin", (TEXT[0] + 3, TEXT[1] + 60), (255, 255, 255)),
+              # Where only the hidden box would be: below the visible one.
+              ("below the text box", (HIDDEN_TEXT[0] + 200, TEXT[1] + TEXT[3] + 12), WINDOW_RGB),
+              ("below the text box, right", (455, TEXT[1] + TEXT[3] + 20), WINDOW_RGB)]
+    for index in range(4):
+        x, y, w, h = option_rect(index)
+        probes.append((f"option {index}, right end", (x + w - 3, y + h // 2), OPTION_RGB[index]))
+        probes.append((f"option {index}, top edge", (x + w - 40, y + 1), OPTION_RGB[index]))
+    return probes

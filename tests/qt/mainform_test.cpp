@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "EventBoundary.h"
+#include "MainForm.h"
+#include "RuntimeError.h"
+#include "layout.h"
+
+namespace {
+
+constexpr int kShares[4] = {10, 40, 5, 45};
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<MainForm>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    template <typename T>
+    T* find(const char* name) const {
+        T* widget = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    QRadioButton* option(int index) const {
+        return find<QRadioButton>(("Option1_" + std::to_string(index)).c_str());
+    }
+    QSlider* slider() const { return find<QSlider>("Slider1_0"); }
+    QTimer* timer() const { return find<QTimer>("Timer1"); }
+
+    // Lets exactly one more tick of Timer1 through.
+    void waitForTick() const {
+        QSignalSpy spy(timer(), &QTimer::timeout);
+        ASSERT_TRUE(spy.wait(1000));
+    }
+
+    int checkedCount() const {
+        int count = 0;
+        for (int i = 0; i < 4; ++i) {
+            count += option(i)->isChecked() ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::unique_ptr<MainForm> form;
+};
+
+TEST_F(Window, AfterLoadFirstOptionSliderAtTenFocusInTextAtStart) {
+    EXPECT_TRUE(option(0)->isChecked());
+    EXPECT_EQ(checkedCount(), 1);
+    EXPECT_EQ(slider()->value(), 10);
+    auto* text = find<QPlainTextEdit>("Text1_0");
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    EXPECT_EQ(text->textCursor().position(), 0);
+    EXPECT_TRUE(timer()->isActive());
+    EXPECT_EQ(timer()->interval(), 100);
+    waitForTick();
+    EXPECT_EQ(slider()->value(), 10);
+}
+
+TEST_F(Window, EveryControlAtItsPixelsInItsContainerWithItsColour) {
+    for (const auto& entry : layout::kControls) {
+        if (entry.kind == layout::ControlKind::Timer) {
+            continue;
+        }
+        const std::string name = layout::objectName(entry);
+        SCOPED_TRACE(name);
+        auto* widget = form->findChild<QWidget*>(QString::fromStdString(name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), QRect(layout::twipsToPixels(entry.rect.left),
+                                            layout::twipsToPixels(entry.rect.top),
+                                            layout::twipsToPixels(entry.rect.width),
+                                            layout::twipsToPixels(entry.rect.height)));
+        const QString container =
+            entry.container == layout::Container::Frame1 ? "Frame1" : "MainForm";
+        EXPECT_EQ(widget->parentWidget()->objectName(), container);
+        EXPECT_EQ(widget->isVisible(), entry.visible);
+        if (entry.backColor) {
+            const auto rgb = layout::colorToRgb(*entry.backColor);
+            EXPECT_TRUE(widget->autoFillBackground());
+            EXPECT_EQ(widget->palette().color(widget->backgroundRole()),
+                      QColor(rgb.red, rgb.green, rgb.blue));
+        }
+        EXPECT_EQ(widget->font().family(), "Times New Roman");
+        EXPECT_EQ(widget->font().pointSize(), 12);
+    }
+    EXPECT_EQ(find<QLabel>("Label1_0")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(find<QGroupBox>("Frame1")->title().toStdString(), layout::kFrame1Caption);
+}
+
+TEST_F(Window, FixedSizeWithoutMinimiseOrMaximise) {
+    EXPECT_EQ(form->size(), QSize(461, 345));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    form->resize(600, 500);
+    EXPECT_EQ(form->size(), QSize(461, 345));
+    EXPECT_TRUE(form->windowTitle().endsWith("Философия - Психология, запомняне"));
+}
+
+TEST_F(Window, MouseClickOnEachOptionShowsItsShareAndTicksKeepIt) {
+    for (int index : {2, 0, 3, 1, 1}) {
+        SCOPED_TRACE(index);
+        QTest::mouseClick(option(index), Qt::LeftButton);
+        EXPECT_TRUE(option(index)->isChecked());
+        EXPECT_EQ(checkedCount(), 1);
+        EXPECT_EQ(slider()->value(), kShares[index]);
+        waitForTick();
+        EXPECT_EQ(slider()->value(), kShares[index]);
+    }
+}
+
+TEST_F(Window, ArrowKeysMoveTheSelectionAndReachTheLogic) {
+    option(0)->setFocus();
+    const struct {
+        Qt::Key key;
+        int expected;
+    } steps[] = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Right, 3},
+                 {Qt::Key_Up, 2},   {Qt::Key_Left, 1}, {Qt::Key_Up, 0},
+                 {Qt::Key_Up, 3},   {Qt::Key_Down, 0}};  // wrapping at both ends
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_TRUE(option(step.expected)->isChecked()) << step.expected;
+        EXPECT_EQ(QApplication::focusWidget(), option(step.expected));
+        EXPECT_EQ(slider()->value(), kShares[step.expected]);
+    }
+}
+
+TEST_F(Window, MovedSliderIsBackOnTheShareAtTheNextTick) {
+    QTest::mouseClick(option(1), Qt::LeftButton);
+    slider()->setFocus();
+    QTest::keyClick(slider(), Qt::Key_End);
+    EXPECT_EQ(slider()->value(), 100);
+    waitForTick();
+    EXPECT_EQ(slider()->value(), 40);
+
+    const QPoint left(4, slider()->height() / 2);
+    const QPoint thumb(slider()->width() * 40 / 100, slider()->height() / 2);
+    QTest::mousePress(slider(), Qt::LeftButton, {}, thumb);
+    QTest::mouseMove(slider(), left);
+    QTest::mouseRelease(slider(), Qt::LeftButton, {}, left);
+    EXPECT_LT(slider()->value(), 40);
+    waitForTick();
+    EXPECT_EQ(slider()->value(), 40);
+    EXPECT_TRUE(option(1)->isChecked());
+}
+
+TEST_F(Window, TabVisitsTextSliderSelectedOptionAndBack) {
+    QTest::mouseClick(option(2), Qt::LeftButton);
+    find<QPlainTextEdit>("Text1_0")->setFocus();
+    const char* forward[] = {"Slider1_0", "Option1_2", "Text1_0", "Slider1_0", "Option1_2"};
+    for (const char* name : forward) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
+    }
+    const char* backward[] = {"Slider1_0", "Text1_0", "Option1_2"};
+    for (const char* name : backward) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), name);
+    }
+    EXPECT_TRUE(option(2)->isChecked());  // tabbing selects nothing
+    EXPECT_EQ(slider()->value(), 5);
+}
+
+TEST_F(Window, HiddenTextNeverShownOrFocusedAndTextCannotBeChanged) {
+    auto* hidden = find<QPlainTextEdit>("Text1_1");
+    auto* text = find<QPlainTextEdit>("Text1_0");
+    QString sentence = QString::fromUtf8(layout::kText1Item1.data(),
+                                         static_cast<qsizetype>(layout::kText1Item1.size()));
+    EXPECT_EQ(hidden->toPlainText(), sentence.replace("\r\n", "\n"));
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(hidden->isVisible());
+        EXPECT_NE(QApplication::focusWidget(), hidden);
+    }
+
+    const QString before = text->toPlainText();
+    text->setFocus();
+    QTest::keyClicks(text, "abc");
+    QTest::keyClick(text, Qt::Key_Delete);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text->toPlainText(), before);
+    EXPECT_EQ(before.count('\n'), 10);
+    EXPECT_EQ(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    // The caret still moves and text can still be selected.
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(text->textCursor().selectedText().size(), before.size());
+}
+
+TEST_F(Window, DisplayRefusesValuesOutsideItsRange) {
+    for (std::int32_t bad : {-1, 101, 32768}) {
+        try {
+            form->SetShareDisplay(bad);
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), 380);
+            EXPECT_EQ(error.description(), "Invalid property value");
+        }
+        EXPECT_EQ(slider()->value(), 10);
+    }
+    form->SetShareDisplay(100);
+    EXPECT_EQ(slider()->value(), 100);
+    EXPECT_THROW(form->SelectOption(4), RuntimeError);
+}
+
+// Closes the first message box that shows, after noting what it said.
+struct ReportWatcher {
+    QString title;
+    QString text;
+    bool seen = false;
+
+    void arm() {
+        QTimer::singleShot(20, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                arm();
+                return;
+            }
+            seen = true;
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+    }
+};
+
+TEST(Boundary, ReportsTheErrorAndEndsTheLoopWithNonZeroStatus) {
+    QWidget owner;
+    bool stopped = false;
+    EventBoundary boundary(&owner, [&] { stopped = true; });
+    ReportWatcher watcher;
+    watcher.arm();
+
+    bool afterErrorRan = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_FALSE(boundary.run([] { throw runtime_errors::subscriptOutOfRange(); }));
+        // Once the program is ending nothing more reaches the logic.
+        EXPECT_FALSE(boundary.run([&] { afterErrorRan = true; }));
+    });
+    testing::internal::CaptureStderr();
+    const int status = QApplication::exec();
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(boundary.failed());
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(afterErrorRan);
+    ASSERT_TRUE(watcher.seen);
+    EXPECT_EQ(watcher.title, QApplication::applicationName());
+    EXPECT_EQ(watcher.text, "Run-time error '9':\n\nSubscript out of range");
+    EXPECT_NE(stderrText.find("Run-time error '9': Subscript out of range"), std::string::npos);
+}
+
+TEST(Boundary, PassesThroughWhenNothingFails) {
+    QWidget owner;
+    EventBoundary boundary(&owner, {});
+    int calls = 0;
+    EXPECT_TRUE(boundary.run([&] { ++calls; }));
+    EXPECT_TRUE(boundary.run([&] { ++calls; }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(boundary.failed());
+    EXPECT_EQ(EventBoundary::reportText(RuntimeError(380, "Invalid property value")),
+              "Run-time error '380':\n\nInvalid property value");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("memory-types"));
+    return RUN_ALL_TESTS();
+}
