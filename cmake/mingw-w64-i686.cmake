@@ -25,9 +25,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # CTest runs every Windows test program through Wine, in a prefix of the
 # build's own (made on first use) so that nothing of the user's ~/.wine is
 # touched. Mono and Gecko are not wanted: declining them keeps the first run
-# free of install prompts.
+# free of install prompts. Without a session bus to reach, a library under
+# Wine would start a bus daemon that outlives the test.
 find_program(MEMORY_TYPES_WINE NAMES wine REQUIRED)
 set(MEMORY_TYPES_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
     "Wine prefix in which the Windows tests run")
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env "WINEPREFIX=${MEMORY_TYPES_WINEPREFIX}"
-    WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" ${MEMORY_TYPES_WINE})
+    WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" DBUS_SESSION_BUS_ADDRESS=disabled:
+    ${MEMORY_TYPES_WINE})
