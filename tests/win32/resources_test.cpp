@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -100,6 +101,15 @@ TEST(Resources, IconIsTheImageOfTheIconFileWithOneGroupEntry) {
     EXPECT_EQ(word(12), 8);  // bits per pixel
     EXPECT_EQ(word(14) | (word(16) << 16), 2224);
     EXPECT_EQ(word(18), 30001);
+
+    // The icon file is its 6-byte header, the one 16-byte entry (the group's
+    // entry with the image's offset, 22, where the group has its number), then
+    // the very same image.
+    const auto file = readFile(MEMORY_TYPES_ICON_FILE);
+    ASSERT_EQ(file.size(), 2246u);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), file.begin() + 22));
+    EXPECT_TRUE(std::equal(group.begin(), group.begin() + 18, file.begin()));
+    EXPECT_EQ(file[18] | (file[19] << 8) | (file[20] << 16) | (file[21] << 24), 22);
 
     // The same image the system makes an icon of, as the window does.
     HICON icon =
