@@ -426,7 +426,9 @@ TEST(Keyboard, ArrowKeysMoveTheSelectionAndReachTheLogicAsClicks) {
         WPARAM key;
         int selected;
     };
-    const Step steps[] = {{VK_DOWN, 1}, {VK_DOWN, 2}, {VK_RIGHT, 3}, {VK_UP, 2}, {VK_LEFT, 1}};
+    // The group wraps around at both ends.
+    const Step steps[] = {{VK_DOWN, 1}, {VK_DOWN, 2}, {VK_RIGHT, 3}, {VK_DOWN, 0},
+                          {VK_UP, 3},   {VK_UP, 2},   {VK_LEFT, 1}};
     for (const Step& step : steps) {
         pressKey(form, step.key);
         EXPECT_EQ(GetFocus(), optionButton(form, step.selected));

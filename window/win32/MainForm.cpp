@@ -24,15 +24,15 @@ int pixels(int twips) {
 
 // The control's rectangle in the window's client area; an option button
 // stands inside the frame, so the frame's position is added to its own.
-RECT clientRect(const layout::ControlSpec& spec) {
-    int left = pixels(spec.rect.left);
-    int top = pixels(spec.rect.top);
-    if (spec.container == layout::Container::Frame1) {
+RECT clientRect(const layout::ControlSpec& entry) {
+    int left = pixels(entry.rect.left);
+    int top = pixels(entry.rect.top);
+    if (entry.container == layout::Container::Frame1) {
         const layout::TwipsRect& frame = layout::control("Frame1").rect;
         left += pixels(frame.left);
         top += pixels(frame.top);
     }
-    return RECT{left, top, left + pixels(spec.rect.width), top + pixels(spec.rect.height)};
+    return RECT{left, top, left + pixels(entry.rect.width), top + pixels(entry.rect.height)};
 }
 
 std::optional<std::size_t> positionInLayout(std::string_view name, int index) {
@@ -49,25 +49,26 @@ std::optional<std::size_t> positionInLayout(std::string_view name, int index) {
 // order; every other control starts a group of its own.
 constexpr int firstOptionTabIndex() {
     int first = -1;
-    for (const layout::ControlSpec& spec : layout::kControls) {
-        if (spec.kind == layout::ControlKind::OptionButton &&
-            (first < 0 || spec.tabIndex < first)) {
-            first = spec.tabIndex;
+    for (const layout::ControlSpec& entry : layout::kControls) {
+        if (entry.kind == layout::ControlKind::OptionButton &&
+            (first < 0 || entry.tabIndex < first)) {
+            first = entry.tabIndex;
         }
     }
     return first;
 }
 
-bool startsGroup(const layout::ControlSpec& spec) {
-    return spec.kind != layout::ControlKind::OptionButton || spec.tabIndex == firstOptionTabIndex();
+bool startsGroup(const layout::ControlSpec& entry) {
+    return entry.kind != layout::ControlKind::OptionButton ||
+           entry.tabIndex == firstOptionTabIndex();
 }
 
 // Only these kinds take the focus. The option buttons get WS_TABSTOP from
 // BM_SETCHECK, which gives it to the checked button of the group alone, so
 // that Tab lands on the selected one.
-bool isTabStop(const layout::ControlSpec& spec) {
-    return spec.visible &&
-           (spec.kind == layout::ControlKind::TextBox || spec.kind == layout::ControlKind::Slider);
+bool isTabStop(const layout::ControlSpec& entry) {
+    return entry.visible && (entry.kind == layout::ControlKind::TextBox ||
+                             entry.kind == layout::ControlKind::Slider);
 }
 
 struct ChildClass {
@@ -76,24 +77,24 @@ struct ChildClass {
     DWORD exStyle;
 };
 
-ChildClass childClass(const layout::ControlSpec& spec) {
-    switch (spec.kind) {
+ChildClass childClass(const layout::ControlSpec& entry) {
+    switch (entry.kind) {
         case layout::ControlKind::Frame:
             return {L"BUTTON", BS_GROUPBOX, 0};
         case layout::ControlKind::OptionButton:
             return {L"BUTTON", BS_AUTORADIOBUTTON, 0};
         case layout::ControlKind::TextBox: {
             DWORD style = ES_LEFT | ES_AUTOVSCROLL;  // no ES_AUTOHSCROLL: long lines wrap
-            style |= spec.multiLine ? ES_MULTILINE : 0;
-            style |= spec.verticalScrollBar ? WS_VSCROLL : 0;
-            style |= spec.readOnly ? ES_READONLY : 0;
+            style |= entry.multiLine ? ES_MULTILINE : 0;
+            style |= entry.verticalScrollBar ? WS_VSCROLL : 0;
+            style |= entry.readOnly ? ES_READONLY : 0;
             return {L"EDIT", style, WS_EX_CLIENTEDGE};
         }
         case layout::ControlKind::Slider:
             return {TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS, 0};
         case layout::ControlKind::Label:
-            return {L"STATIC", static_cast<DWORD>(spec.centred ? SS_CENTER : SS_LEFT) | SS_NOPREFIX,
-                    0};
+            return {L"STATIC",
+                    static_cast<DWORD>(entry.centred ? SS_CENTER : SS_LEFT) | SS_NOPREFIX, 0};
         case layout::ControlKind::Timer:
             break;
     }
@@ -271,17 +272,17 @@ bool MainForm::onCreate() {
 }
 
 bool MainForm::createControl(std::size_t position) {
-    const layout::ControlSpec& spec = layout::kControls[position];
-    const ChildClass kind = childClass(spec);
+    const layout::ControlSpec& entry = layout::kControls[position];
+    const ChildClass kind = childClass(entry);
     if (kind.name == nullptr) {
         return true;  // the timer: SetTimer once every control exists
     }
     DWORD style = WS_CHILD | kind.style;
-    style |= spec.visible ? DWORD{WS_VISIBLE} : 0;
-    style |= startsGroup(spec) ? DWORD{WS_GROUP} : 0;
-    style |= isTabStop(spec) ? DWORD{WS_TABSTOP} : 0;
-    const RECT rect = clientRect(spec);
-    const std::wstring text = toWide(spec.text);
+    style |= entry.visible ? DWORD{WS_VISIBLE} : 0;
+    style |= startsGroup(entry) ? DWORD{WS_GROUP} : 0;
+    style |= isTabStop(entry) ? DWORD{WS_TABSTOP} : 0;
+    const RECT rect = clientRect(entry);
+    const std::wstring text = toWide(entry.text);
     HWND created = CreateWindowExW(
         kind.exStyle, kind.name, text.c_str(), style, rect.left, rect.top, rect.right - rect.left,
         rect.bottom - rect.top, hwnd_,
@@ -291,11 +292,11 @@ bool MainForm::createControl(std::size_t position) {
         return false;
     }
     SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    if (spec.kind == layout::ControlKind::Slider) {
-        SendMessageW(created, TBM_SETRANGE, FALSE, MAKELPARAM(spec.minimum, spec.maximum));
+    if (entry.kind == layout::ControlKind::Slider) {
+        SendMessageW(created, TBM_SETRANGE, FALSE, MAKELPARAM(entry.minimum, entry.maximum));
     }
-    if (spec.backColor) {
-        brushes_[position] = CreateSolidBrush(*spec.backColor);
+    if (entry.backColor) {
+        brushes_[position] = CreateSolidBrush(*entry.backColor);
     }
     children_[position] = created;
     return true;
@@ -327,9 +328,9 @@ void MainForm::onCommand(int notification, HWND from) {
     if (notification != BN_CLICKED || position == kControlCount) {
         return;
     }
-    const layout::ControlSpec& spec = layout::kControls[position];
-    if (spec.kind == layout::ControlKind::OptionButton) {
-        const auto index = static_cast<std::int16_t>(spec.index);
+    const layout::ControlSpec& entry = layout::kControls[position];
+    if (entry.kind == layout::ControlKind::OptionButton) {
+        const auto index = static_cast<std::int16_t>(entry.index);
         boundary_.run([this, index] { logic_.Option1_Click(index); });
     }
 }
