@@ -154,6 +154,7 @@ MainForm::MainForm(HINSTANCE instance, EventBoundary::Report report)
                     placed.top, placed.right - placed.left, placed.bottom - placed.top, nullptr,
                     nullptr, instance_, this);
     if (hwnd_ == nullptr) {
+        UnregisterClassW(kClassName, instance_);  // no destructor runs for this object
         throw std::runtime_error("the main window could not be created");
     }
 
