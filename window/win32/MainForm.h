@@ -40,8 +40,7 @@ public:
 
     HWND hwnd() const { return hwnd_; }
 
-    // The child made from layout::kControls[position]; nullptr for the timer.
-    HWND child(std::size_t position) const { return children_[position]; }
+    // The child made from the layout's control `name` item `index`.
     HWND child(std::string_view name, int index = layout::kNoIndex) const;
 
     void SelectOption(std::int16_t index) override;
