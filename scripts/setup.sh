@@ -16,8 +16,11 @@ packages=(
     xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 imagemagick python3 python3-pil
     # the desktop files and the Debian package, and the validators that check them
     dpkg-dev desktop-file-utils appstream lintian gzip
+    # the Windows build: the i686 cross compiler, Wine (32-bit) to run its tests, and the
+    # Linux readers of its resources (wrestool from icoutils, exiftool)
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 icoutils libimage-exiftool-perl
 )
-foreign_architectures=()
+foreign_architectures=(i386)
 
 missing=()
 for package in "${packages[@]}"; do

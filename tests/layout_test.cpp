@@ -21,6 +21,9 @@ namespace {
 // character has no place in the code page.
 std::optional<std::string> toWindows1251(std::string_view utf8) {
 #ifdef _WIN32
+    if (utf8.empty()) {
+        return std::string();  // MultiByteToWideChar fails on an empty input
+    }
     const int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
                                                static_cast<int>(utf8.size()), nullptr, 0);
     if (wideLength <= 0) {
