@@ -1,10 +1,21 @@
 #include <windows.h>
 
+#include <cstdlib>
 #include <exception>
 #include <string>
 
 #include "MainForm.h"
 #include "WideText.h"
+
+// What std::terminate calls. The library's own handler prints the type of
+// the exception that got away, demangled, to standard error: a GUI process
+// has no console to show it on, and the demangler would be a fifth of the
+// executable. Every event passes the event boundary, so nothing gets here.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    std::abort();
+}
+}  // namespace __gnu_cxx
 
 namespace {
 
