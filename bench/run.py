@@ -377,6 +377,8 @@ def main():
     parser.add_argument("--idle-runs", type=int, default=3)
     parser.add_argument("--idle-seconds", type=float, default=30)
     parser.add_argument("--callgrind-runs", type=int, default=3)
+    parser.add_argument("--only", choices=("linux", "windows"),
+                        help="measure one build only")
     parser.add_argument("--quiet", action="store_true")
     args = parser.parse_args()
 
@@ -401,60 +403,69 @@ def main():
     begun = time.monotonic()
 
     with Desktop() as desktop:
-        xserver = desktop._processes[0].pid  # the harness starts Xvfb first
-        log("Linux (Qt 6), Release build")
-        mapped, first_tick, rss, private, paints, steps = measure_startup(
-            desktop, tools, qt_programs, args.startup_runs, probe, log)
-        cpu, server, wake = measure_idle(desktop, tools, qt_pair, args.idle_runs,
-                                         args.idle_seconds, log, xserver)
-        timer, whole, moved, ticks = measure_instructions(tools, args.callgrind_runs, log)
-        sections.append(("Linux, Qt 6 on Xvfb", [
-            (steps[0], ""), (steps[1], ""), (mapped, "≤ 1.15"), (steps[2], "≤ 1.15"),
-            (steps[3], ""),
-            (first_tick, "≤ 1.15"), (rss, "≤ 1.10"), (private, ""),
-            (cpu, "≤ 1.10"), (server, ""), (wake, ""), (paints, "0"),
-        ]))
-        sections.append((f"Linux, instructions per tick (callgrind, {ticks} ticks, offscreen)",
-                         [(timer, ""), (whole, ""), (moved, "")]))
-
-        windows = args.windows_build
-        exe = os.path.join(windows, "memory-types.exe")
-        bare_exe = os.path.join(windows, "bench", "bench_bare_win32.exe")
-        if os.path.exists(exe) and os.path.exists(bare_exe):
-            log("Windows (Win32) under Wine")
-            size = Figure("executable size", "KiB")
-            size.add("base", os.path.getsize(bare_exe) / 1024)
-            size.add("prog", os.path.getsize(exe) / 1024)
-            imports = pe_imports(exe)
-            foreign = [dll for dll in imports if dll not in SYSTEM_DLLS]
-            size.note = ("imports: " + ", ".join(imports) +
-                         (f" — NOT system DLLs: {', '.join(foreign)}" if foreign else ""))
-            wine = Wine(desktop, os.path.join(windows, "bench-prefix"))
-            try:
-                win_pair = {
-                    "base": Program("bare Win32 window", ["wine", bare_exe], wine.env, wine.pid),
-                    "prog": Program("memory-types.exe", ["wine", exe], wine.env, wine.pid),
-                }
-                wmapped, _, wrss, wprivate, _, _ = measure_startup(desktop, tools, win_pair,
-                                                                 args.startup_runs, None, log)
-                wcpu, wserver, wwake = measure_idle(desktop, tools, win_pair, args.idle_runs,
-                                                    args.idle_seconds, log, xserver)
-            finally:
-                wine.close()
-            wcpu.name = f"idle CPU over {args.idle_seconds:g} s (process + wineserver)"
-            sections.append(("Windows, Win32 under Wine on Xvfb", [
-                (size, "< 150 KiB, system DLLs only"), (wmapped, "≤ 1.15"), (wrss, ""),
-                (wprivate, ""), (wcpu, "≤ 1.10"), (wserver, ""), (wwake, ""),
-            ]))
-        else:
-            notes.append(f"Windows figures: no Release cross build at {windows} "
-                         "(bench/run.sh makes one where the windows preset exists).")
-
+        if args.only != "windows":
+            measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, log)
+        if args.only != "linux":
+            measure_windows(desktop, tools, args, sections, notes, log)
     notes.insert(0, f"Runs: start-up and memory {args.startup_runs} of each after one warm-up "
                     f"round, idle {args.idle_runs} of each, callgrind {args.callgrind_runs}; "
                     f"the programs taking turns. Took {time.monotonic() - begun:.0f} s on "
                     f"{os.cpu_count()} CPUs.")
     print_table(sections, notes)
+
+
+def measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, log):
+    xserver = desktop._processes[0].pid  # the harness starts Xvfb first
+    log("Linux (Qt 6), Release build")
+    mapped, first_tick, rss, private, paints, steps = measure_startup(
+        desktop, tools, qt_programs, args.startup_runs, probe, log)
+    cpu, server, wake = measure_idle(desktop, tools, qt_pair, args.idle_runs,
+                                     args.idle_seconds, log, xserver)
+    timer, whole, moved, ticks = measure_instructions(tools, args.callgrind_runs, log)
+    sections.append(("Linux, Qt 6 on Xvfb", [
+        (steps[0], ""), (steps[1], ""), (mapped, "≤ 1.15"), (steps[2], "≤ 1.15"),
+        (steps[3], ""),
+        (first_tick, "≤ 1.15"), (rss, "≤ 1.10"), (private, ""),
+        (cpu, "≤ 1.10"), (server, ""), (wake, ""), (paints, "0"),
+    ]))
+    sections.append((f"Linux, instructions per tick (callgrind, {ticks} ticks, offscreen)",
+                     [(timer, ""), (whole, ""), (moved, "")]))
+
+
+def measure_windows(desktop, tools, args, sections, notes, log):
+    xserver = desktop._processes[0].pid
+    windows = args.windows_build
+    exe = os.path.join(windows, "memory-types.exe")
+    bare_exe = os.path.join(windows, "bench", "bench_bare_win32.exe")
+    if os.path.exists(exe) and os.path.exists(bare_exe):
+        log("Windows (Win32) under Wine")
+        size = Figure("executable size", "KiB")
+        size.add("base", os.path.getsize(bare_exe) / 1024)
+        size.add("prog", os.path.getsize(exe) / 1024)
+        imports = pe_imports(exe)
+        foreign = [dll for dll in imports if dll not in SYSTEM_DLLS]
+        size.note = ("imports: " + ", ".join(imports) +
+                     (f" — NOT system DLLs: {', '.join(foreign)}" if foreign else ""))
+        wine = Wine(desktop, os.path.join(windows, "bench-prefix"))
+        try:
+            win_pair = {
+                "base": Program("bare Win32 window", ["wine", bare_exe], wine.env, wine.pid),
+                "prog": Program("memory-types.exe", ["wine", exe], wine.env, wine.pid),
+            }
+            wmapped, _, wrss, wprivate, _, _ = measure_startup(desktop, tools, win_pair,
+                                                             args.startup_runs, None, log)
+            wcpu, wserver, wwake = measure_idle(desktop, tools, win_pair, args.idle_runs,
+                                                args.idle_seconds, log, xserver)
+        finally:
+            wine.close()
+        wcpu.name = f"idle CPU over {args.idle_seconds:g} s (process + wineserver)"
+        sections.append(("Windows, Win32 under Wine on Xvfb", [
+            (size, "< 150 KiB, system DLLs only"), (wmapped, "≤ 1.15"), (wrss, ""),
+            (wprivate, ""), (wcpu, "≤ 1.10"), (wserver, ""), (wwake, ""),
+        ]))
+    else:
+        notes.append(f"Windows figures: no Release cross build at {windows} "
+                     "(bench/run.sh makes one where the windows preset exists).")
 
 
 if __name__ == "__main__":
