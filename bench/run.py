@@ -13,7 +13,7 @@ import argparse
 import glob
 import os
 import re
-import shutil
+import select
 import statistics
 import subprocess
 import sys
@@ -80,14 +80,18 @@ class Meter:
 
 
 def memory_kib(pid):
-    """(resident, private) in KiB: all pages in RAM, and those no other process shares."""
+    """(resident, written) in KiB: all its pages in RAM, and those the process has
+    written itself (heap, stacks, data), which no other process can share.
+    Clean pages of libraries and fonts count as resident; whether another
+    process maps them too depends on what else runs, so they are left out
+    of the second figure."""
     fields = {}
     with open(f"/proc/{pid}/smaps_rollup") as f:
         for line in f:
             parts = line.split()
             if len(parts) >= 2 and parts[0].endswith(":"):
                 fields[parts[0][:-1]] = int(parts[1])
-    return fields["Rss"], fields["Private_Clean"] + fields["Private_Dirty"]
+    return fields["Rss"], fields["Private_Dirty"]
 
 
 # ---- one program on the desktop ---------------------------------------------
@@ -123,7 +127,6 @@ def start_mapped(desktop, mapwatch, program, extra_env=None):
 
 
 def wait_line(process, timeout):
-    import select
     ready, _, _ = select.select([process.stdout], [], [], timeout)
     if not ready:
         raise RuntimeError("no window was mapped in time")
@@ -221,7 +224,7 @@ def measure_startup(desktop, tools, programs, rounds, probe, log):
     paints = Figure("repaints per tick, nothing changing", "paints/tick", digits=2)
     painted_cpu = Figure("  CPU time the process used up to then", "ms")
     rss = Figure("resident memory after show", "MiB")
-    private = Figure("  of which private to the process", "MiB", digits=2)
+    private = Figure("  of which written by the process itself", "MiB", digits=2)
     painters = {}
     out = os.path.join(tempfile.gettempdir(), f"memory-types-probe-{os.getpid()}.txt")
     for r in range(rounds + 1):
@@ -297,7 +300,8 @@ def measure_idle(desktop, tools, programs, rounds, seconds, log, xserver_pid):
 
 def callgrind_per_tick(tick_program, function, ticks, mode, log):
     """Instructions that `function` and what it calls execute per tick."""
-    out = tempfile.mktemp(prefix="memory-types-callgrind-")
+    handle, out = tempfile.mkstemp(prefix="memory-types-callgrind-")
+    os.close(handle)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     env.pop("DISPLAY", None)
     subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
@@ -348,9 +352,13 @@ class Wine:
         self.env["WINEDEBUG"] = "-all"
         self.env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
         os.makedirs(directory, exist_ok=True)
-        if not os.path.exists(os.path.join(directory, "system.reg")):
+        for attempt in range(3):  # a first boot of a prefix now and then fails; again it does not
+            if os.path.exists(os.path.join(directory, "system.reg")):
+                break
             subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=True, timeout=300)
+                           stderr=subprocess.DEVNULL, timeout=300)
+        else:
+            raise RuntimeError(f"wineboot could not make the prefix {directory}")
         self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -406,7 +414,10 @@ def main():
         if args.only != "windows":
             measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, log)
         if args.only != "linux":
-            measure_windows(desktop, tools, args, sections, notes, log)
+            try:
+                measure_windows(desktop, tools, args, sections, notes, log)
+            except (RuntimeError, OSError, subprocess.SubprocessError) as failure:
+                notes.append(f"Windows figures: not measured, {failure}")
     notes.insert(0, f"Runs: start-up and memory {args.startup_runs} of each after one warm-up "
                     f"round, idle {args.idle_runs} of each, callgrind {args.callgrind_runs}; "
                     f"the programs taking turns. Took {time.monotonic() - begun:.0f} s on "
