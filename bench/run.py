@@ -352,12 +352,15 @@ class Wine:
         self.env["WINEDEBUG"] = "-all"
         self.env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
         os.makedirs(directory, exist_ok=True)
-        for attempt in range(3):  # a first boot of a prefix now and then fails; again it does not
-            if os.path.exists(os.path.join(directory, "system.reg")):
+        registry = os.path.join(directory, "system.reg")
+        for _ in range(3):  # a first boot of a prefix now and then fails; again it does not
+            if os.path.exists(registry):
                 break
             subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=300)
-        else:
+            # The registry reaches the disk as the server ends.
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+        if not os.path.exists(registry):
             raise RuntimeError(f"wineboot could not make the prefix {directory}")
         self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -394,7 +397,7 @@ def main():
         if not args.quiet:
             print(message, file=sys.stderr, flush=True)
 
-    build = args.build
+    build = os.path.abspath(args.build)
     tools = {
         "mapwatch": os.path.join(build, "bench", "bench_mapwatch"),
         "tick": os.path.join(build, "bench", "bench_tick_qt"),
@@ -445,7 +448,7 @@ def measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, l
 
 def measure_windows(desktop, tools, args, sections, notes, log):
     xserver = desktop._processes[0].pid
-    windows = args.windows_build
+    windows = os.path.abspath(args.windows_build)
     exe = os.path.join(windows, "memory-types.exe")
     bare_exe = os.path.join(windows, "bench", "bench_bare_win32.exe")
     if os.path.exists(exe) and os.path.exists(bare_exe):
