@@ -12,6 +12,8 @@ packages=(
     fonts-liberation2
     # a display, a window manager and a session bus for the end-to-end suites
     xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 imagemagick python3 python3-pil
+    # the accessibility bus and the client library that screen readers use
+    at-spi2-core python3-pyatspi
 )
 foreign_architectures=()
 

@@ -97,10 +97,15 @@ class Desktop:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
         if self.accessibility:
+            # The launcher starts the accessibility bus and announces it on the
+            # session bus and on the root window, where Qt's bridge finds it.
             launcher = shutil.which("at-spi-bus-launcher") or "/usr/libexec/at-spi-bus-launcher"
             self._spawn([launcher, "--launch-immediately"])
+            wait_until(lambda: "AT_SPI_BUS(STRING)" in self.run(["xprop", "-root", "AT_SPI_BUS"],
+                                                                check=False),
+                       what="the accessibility bus")
+            # Qt turns its bridge on only when a screen reader asks for it, or with this.
             self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-            self.env["NO_AT_BRIDGE"] = "0"
 
         if self.window_manager:
             self._spawn(["openbox", "--sm-disable"])
@@ -155,11 +160,12 @@ class Desktop:
 
     # ---- programs ----------------------------------------------------------
 
-    def start(self, argv, env=None, stderr=None):
+    def start(self, argv, env=None, stderr=None, stdout=None):
         """Starts a program as a user would; it is ended with the desktop."""
         full_env = dict(self.env)
         full_env.update(env or {})
         return self._spawn(list(argv), env=full_env,
+                           stdout=stdout if stdout is not None else subprocess.DEVNULL,
                            stderr=stderr if stderr is not None else subprocess.DEVNULL)
 
     def stop(self, process):
@@ -238,5 +244,158 @@ class Desktop:
         self.run(["wmctrl", "-i", "-c", hex(wid)])
 
 
+    def batch(self, commands):
+        """Runs many xdotool commands in one go, as fast as the server takes them."""
+        argv = ["xdotool"]
+        for command in commands:
+            argv += [str(part) for part in command]
+        self.run(argv)
+
+    # ---- processes ---------------------------------------------------------
+
+    @staticmethod
+    def running(executable):
+        """The pids of live processes whose executable is `executable`."""
+        target = os.path.realpath(executable)
+        pids = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                if os.readlink(f"/proc/{entry}/exe") != target:
+                    continue
+                with open(f"/proc/{entry}/stat") as stat:
+                    # A zombie has ended; only its parent has not reaped it yet.
+                    if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
+                        continue
+            except OSError:
+                continue
+            pids.append(int(entry))
+        return pids
+
+    def screen_reader(self):
+        """The accessibility tree of this desktop, as a screen reader reads it."""
+        if not self.accessibility:
+            raise HarnessError("the desktop was started without the accessibility bus")
+        return ScreenReader(self.env)
+
+
+class ScreenReader:
+    """Reads programs through AT-SPI (pyatspi), the interface screen readers use.
+
+    pyatspi connects to the session bus of the environment it is first used
+    in, so one process reads one desktop.
+    """
+
+    _bus = None
+
+    def __init__(self, env):
+        bus = env["DBUS_SESSION_BUS_ADDRESS"]
+        if ScreenReader._bus not in (None, bus):
+            raise HarnessError("pyatspi is already bound to another desktop in this process")
+        ScreenReader._bus = bus
+        for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            os.environ[key] = env[key]
+        import pyatspi
+        self.pyatspi = pyatspi
+
+    def application(self, pid, timeout=15):
+        def search():
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                app = desktop.getChildAtIndex(index)
+                try:
+                    if app is not None and app.get_process_id() == pid and app.childCount:
+                        return app
+                except Exception:  # an application that is just going away
+                    continue
+            return None
+        return wait_until(search, timeout=timeout, what=f"the accessible application of {pid}")
+
+    def descendants(self, accessible, role=None):
+        """Every descendant in tree order (the order a screen reader reads)."""
+        found = []
+        for child in accessible:
+            if child is None:
+                continue
+            if role is None or child.getRoleName() == role:
+                found.append(child)
+            found += self.descendants(child, role)
+        return found
+
+    def states(self, accessible):
+        return {self.pyatspi.stateToString(s) for s in accessible.getState().getStates()}
+
+    def text(self, accessible):
+        text = accessible.queryText()
+        return text.getText(0, text.characterCount)
+
+    def view(self, app):
+        """What a screen reader finds in the window, read afresh."""
+        app.clear_cache()
+        options = []
+        for button in self.descendants(app, "radio button"):
+            states = self.states(button)
+            options.append(Control(button.name, "checked" in states, "focused" in states,
+                                   "showing" in states, None))
+        slider = self.descendants(app, "slider")
+        texts = {}
+        for box in self.descendants(app, "text"):
+            states = self.states(box)
+            texts[box.name] = Control(box.name, False, "focused" in states, "showing" in states,
+                                      self.text(box))
+        labels = [label.name for label in self.descendants(app, "label")]
+        panels = [panel.name for panel in self.descendants(app, "panel")]
+        return WindowView(options=options,
+                          sliders=[Control(s.name, False, "focused" in self.states(s),
+                                           "showing" in self.states(s),
+                                           s.queryValue().currentValue) for s in slider],
+                          texts=texts, labels=labels, panels=panels)
+
+
+class Control:
+    def __init__(self, name, checked, focused, showing, value):
+        self.name, self.checked, self.focused, self.showing, self.value = (name, checked, focused,
+                                                                            showing, value)
+
+    def __repr__(self):
+        return (f"Control({self.name!r}, checked={self.checked}, focused={self.focused}, "
+                f"showing={self.showing}, value={self.value!r:.40})")
+
+
+class WindowView:
+    def __init__(self, options, sliders, texts, labels, panels):
+        self.options, self.sliders, self.texts, self.labels, self.panels = (options, sliders, texts,
+                                                                            labels, panels)
+
+    def checked(self):
+        """Indexes (in tree order) of the checked radio buttons."""
+        return [i for i, option in enumerate(self.options) if option.checked]
+
+    def focused(self):
+        """Names of the controls that have the focus."""
+        controls = self.options + self.sliders + list(self.texts.values())
+        return [control.name for control in controls if control.focused]
+
+
 def near(colour, expected, tolerance=6):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+import sys  # noqa: E402
+
+
+def _main(argv):
+    """harness.py [--accessibility] -- COMMAND...: runs COMMAND on a desktop of its own."""
+    accessibility = "--accessibility" in argv[: argv.index("--")]
+    command = argv[argv.index("--") + 1:]
+    with Desktop(accessibility=accessibility) as desktop:
+        process = desktop.start(command, stdout=sys.stdout, stderr=sys.stderr)
+        try:
+            return process.wait()
+        finally:
+            desktop.stop(process)
+
+
+if __name__ == "__main__":
+    sys.exit(_main(sys.argv[1:]))

@@ -53,3 +53,12 @@ def colour_probes():
         probes.append((f"option {index}, right end", (x + w - 3, y + h // 2), OPTION_RGB[index]))
         probes.append((f"option {index}, top edge", (x + w - 40, y + 1), OPTION_RGB[index]))
     return probes
+
+LABEL_CAPTION = "Психология - скорост на запомняне и време на забравяне"
+FRAME_CAPTION = "Скорост на запомняне и забравяне"
+# Text1 item 0: ten lines of 1,105 characters with their CR LF pairs; lines 4
+# to 7 are the option captions and line 9 names the project's topic.
+TEXT_LINES = 10
+TEXT_CHARACTERS = 1105
+TEXT_LINE_9 = "Тема на проекта: " + LABEL_CAPTION + "."
+HIDDEN_TEXT_START = "Неприятното в това да си първият"
