@@ -273,6 +273,21 @@ class Desktop:
             pids.append(int(entry))
         return pids
 
+    @staticmethod
+    def cpu_time(pid):
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime + stime, in clock ticks
+
+    def wait_idle(self, pid, quiet=0.3, timeout=30):
+        """Waits until `pid` has used no CPU for `quiet` seconds: it has
+        worked off the input queued for it."""
+        def idle():
+            used = self.cpu_time(pid)
+            time.sleep(quiet)
+            return self.cpu_time(pid) == used
+        wait_until(idle, timeout=timeout, interval=0, what=f"process {pid} idle")
+
     def screen_reader(self):
         """The accessibility tree of this desktop, as a screen reader reads it."""
         if not self.accessibility:
@@ -376,6 +391,18 @@ class WindowView:
         """Names of the controls that have the focus."""
         controls = self.options + self.sliders + list(self.texts.values())
         return [control.name for control in controls if control.focused]
+
+
+def slider_thumb(shot, rect):
+    """(centre x, width) of a horizontal slider's thumb in `shot`: the run of
+    near-white pixels on a row just above or below the groove."""
+    x0, y0, w, h = rect
+    for dy in (h // 2 - 4, h // 2 - 3, h // 2 + 4):
+        row = [shot.getpixel((x, y0 + dy)) for x in range(x0, x0 + w)]
+        white = [i for i, p in enumerate(row) if min(p) >= 235]
+        if white:
+            return x0 + (white[0] + white[-1]) / 2.0, (white[-1] - white[0] + 1)
+    raise HarnessError("no slider thumb found")
 
 
 def near(colour, expected, tolerance=6):

@@ -7,27 +7,14 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import Desktop, near, wait_until  # noqa: E402
+from harness import Desktop, near, slider_thumb, wait_until  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 SHOTS = os.environ.get("MEMORY_TYPES_SHOTS", os.path.join(os.getcwd(), "screenshots"))
 
 
 def slider_thumb_centre(shot):
-    """The x of the slider thumb's centre, in client pixels: the run of
-    near-white pixels on a row just above the groove."""
-    x0, y0, w, h = facts.SLIDER
-    for dy in (h // 2 - 4, h // 2 - 3, h // 2 + 4):
-        row = [shot.getpixel((x, y0 + dy)) for x in range(x0, x0 + w)]
-        white = [i for i, p in enumerate(row) if min(p) >= 235]
-        if white:
-            return x0 + (white[0] + white[-1]) / 2.0, (white[-1] - white[0] + 1)
-    raise AssertionError("no slider thumb found")
-
-
-def thumb_for(value, thumb_width):
-    x0, _, w, _ = facts.SLIDER
-    return x0 + thumb_width / 2.0 + value * (w - thumb_width) / 100.0
+    return slider_thumb(shot, facts.SLIDER)
 
 
 class LinuxWindow(unittest.TestCase):
@@ -69,13 +56,13 @@ class LinuxWindow(unittest.TestCase):
     def test_click_on_third_option_moves_slider_to_five(self):
         shot = self.desktop.client_shot(self.wid)
         centre, width = slider_thumb_centre(shot)
-        self.assertAlmostEqual(centre, thumb_for(10, width), delta=2.0)
+        self.assertAlmostEqual(centre, facts.thumb_for(10, width), delta=2.0)
 
         self.desktop.click(*self.client_point(facts.centre(facts.option_rect(2))))
 
         def moved():
             c, _ = slider_thumb_centre(self.desktop.client_shot(self.wid))
-            return abs(c - thumb_for(5, width)) <= 2.0
+            return abs(c - facts.thumb_for(5, width)) <= 2.0
         wait_until(moved, timeout=3, what="the slider at 5")
         shot = self.desktop.client_shot(self.wid, os.path.join(SHOTS, "linux-third-option.png"))
         self.assertEqual(shot.getpixel(facts.centre(facts.option_rect(2)))[:1], (255,))

@@ -26,6 +26,12 @@ TEXT = (8, 192, 449, 121)
 HIDDEN_TEXT = (40, 216, 449, 121)
 
 
+def thumb_for(value, thumb_width):
+    """Where the slider's thumb centre stands for `value` in 0..100."""
+    x0, _, w, _ = SLIDER
+    return x0 + thumb_width / 2.0 + value * (w - thumb_width) / 100.0
+
+
 def option_rect(index):
     x, y, w, h = OPTIONS[index]
     return (FRAME[0] + x, FRAME[1] + y, w, h)

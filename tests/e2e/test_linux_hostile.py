@@ -1,0 +1,137 @@
+"""Hostile input on the real Linux window: bursts of random clicks, drags,
+wheel turns and key presses anywhere in the client area.
+
+After each burst and the next tick, exactly one option is checked, the slider
+stands at its share, every text is as it was and the process lives. The seed
+is printed; MEMORY_TYPES_SEED=N sends the same input again (its timing,
+and so what a double click is, may differ), MEMORY_TYPES_BURSTS and
+MEMORY_TYPES_BURST_EVENTS change its size.
+"""
+
+import os
+import random
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_facts as facts  # noqa: E402
+from harness import Desktop, slider_thumb, wait_until  # noqa: E402
+
+PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
+SEED = int(os.environ.get("MEMORY_TYPES_SEED", "20261218"))
+BURSTS = int(os.environ.get("MEMORY_TYPES_BURSTS", "5"))
+EVENTS = int(os.environ.get("MEMORY_TYPES_BURST_EVENTS", "2000"))
+CHUNK = 400  # events per xdotool run: the process is checked between runs
+
+# No Alt or Super: the window manager binds those (Alt+F4 closes, Alt+Space
+# opens its window menu, Alt+drag moves). Closing is not part of the bursts.
+KEYS = ([chr(c) for c in range(ord("a"), ord("z") + 1)] + [str(d) for d in range(10)] + [
+    "space", "Return", "KP_Enter", "Tab", "shift+Tab", "ctrl+Tab", "Up", "Down", "Left", "Right",
+    "shift+Up", "shift+Down", "ctrl+Left", "ctrl+Right", "Home", "End", "ctrl+Home", "ctrl+End",
+    "Prior", "Next", "shift+End", "BackSpace", "Delete", "Insert", "Escape", "Menu", "ctrl+a",
+    "ctrl+c", "ctrl+x", "ctrl+v", "ctrl+z", "ctrl+y", "ctrl+shift+z", "shift+Insert", "F1", "F2",
+    "F3", "F5", "F10", "F12", "Cyrillic_be", "Cyrillic_ZHE", "minus", "plus", "KP_Add",
+    "KP_Subtract", "period", "comma"
+])
+
+
+def burst(rng, origin, count):
+    """`count` random input events as xdotool commands, in client coordinates
+    offset by `origin`."""
+    ox, oy = origin
+    width, height = facts.CLIENT_SIZE
+
+    def point():
+        # Half of the points on a control, so that the option buttons and the
+        # slider get their share of the hits; the rest anywhere.
+        if rng.random() < 0.5:
+            x, y, w, h = rng.choice([facts.option_rect(i) for i in range(4)] +
+                                    [facts.SLIDER, facts.TEXT, facts.LABEL, facts.FRAME])
+            return ox + x + rng.randrange(w), oy + y + rng.randrange(h)
+        return ox + rng.randrange(width), oy + rng.randrange(height)
+
+    commands = []
+    for _ in range(count):
+        kind = rng.choices(["click", "double", "drag", "wheel", "key"], [30, 5, 15, 15, 35])[0]
+        # Presses and releases rather than xdotool's click, which waits a
+        # tenth of a second after each one.
+        if kind == "click":
+            button = rng.choice([1, 1, 1, 2, 3])
+            commands += [["mousemove", *point()], ["mousedown", button], ["mouseup", button]]
+        elif kind == "double":
+            commands += [["mousemove", *point()]] + [["mousedown", 1], ["mouseup", 1]] * 2
+        elif kind == "drag":
+            commands += [["mousemove", *point()], ["mousedown", 1]]
+            commands += [["mousemove", *point()] for _ in range(rng.randrange(1, 5))]
+            commands += [["mouseup", 1]]
+        elif kind == "wheel":
+            wheel = rng.choice([4, 5, 6, 7])
+            commands += [["mousemove", *point()], ["mousedown", wheel], ["mouseup", wheel]]
+        else:
+            commands += [["key", "--delay", 1, rng.choice(KEYS)]]
+    return commands
+
+
+class HostileInput(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop(accessibility=True).__enter__()
+        cls.reader = cls.desktop.screen_reader()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def test_random_bursts_leave_a_consistent_window(self):
+        print(f"\nrandom bursts: seed {SEED}, {BURSTS} bursts of {EVENTS} events "
+              f"(MEMORY_TYPES_SEED={SEED} replays this run)", flush=True)
+        rng = random.Random(SEED)
+        process = self.desktop.start([PROGRAM])
+        self.addCleanup(self.desktop.stop, process)
+        wid = self.desktop.wait_window(pid=process.pid)
+        app = self.reader.application(process.pid)
+        before = self.reader.view(app)
+        self.assertEqual(before.checked(), [0])
+        texts = self.texts(before)
+
+        for number in range(1, BURSTS + 1):
+            started = time.monotonic()
+            self.desktop.activate(wid)
+            x, y, _, _ = self.desktop.geometry(wid)
+            commands = burst(rng, (x, y), EVENTS)
+            for first in range(0, len(commands), CHUNK):
+                self.desktop.batch(commands[first:first + CHUNK])
+                self.assertIsNone(process.poll(), f"the program ended during burst {number}")
+            # Let go of everything, close a context menu if one is open, wait
+            # until the program has worked off its input, and for the next tick.
+            self.desktop.batch([["mouseup", 1], ["key", "Escape"]])
+            self.desktop.wait_idle(process.pid)
+            time.sleep(0.25)
+            with self.subTest(burst=number):
+                self.assertIsNone(process.poll(), "the program ended")
+                self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
+                view = self.reader.view(app)
+                checked = view.checked()
+                self.assertEqual(len(checked), 1, view.options)
+                share = facts.SHARES[checked[0]]
+                self.assertEqual(view.sliders[0].value, float(share))
+                self.assertEqual(self.texts(view), texts)
+                self.assert_thumb_at(wid, share)
+            print(f"burst {number}: {len(commands)} commands in {time.monotonic() - started:.1f} s, "
+                  f"option {checked[0]} checked", flush=True)
+
+    def texts(self, view):
+        return ([o.name for o in view.options], view.labels, view.panels,
+                {name: (box.value, box.showing) for name, box in view.texts.items()})
+
+    def assert_thumb_at(self, wid, share):
+        """The slider is drawn at the share too, not only reported there."""
+        def drawn():
+            centre, width = slider_thumb(self.desktop.client_shot(wid), facts.SLIDER)
+            return abs(centre - facts.thumb_for(share, width)) <= 2.0
+        wait_until(drawn, timeout=2, what=f"the slider's thumb drawn at {share}")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
