@@ -14,6 +14,8 @@ packages=(
     xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 imagemagick python3 python3-pil
     # the accessibility bus and the client library that screen readers use
     at-spi2-core python3-pyatspi
+    # the file-system watch and the leak check of the end-to-end suites
+    strace valgrind
 )
 foreign_architectures=()
 
