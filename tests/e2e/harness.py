@@ -31,14 +31,6 @@ def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
-def _free_display():
-    for number in range(90, 400):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(
-                f"/tmp/.X{number}-lock"):
-            return number
-    raise HarnessError("no free X display number")
-
-
 class Desktop:
     def __init__(self, width=1280, height=1024, window_manager=True, accessibility=False):
         self.width = width
@@ -68,23 +60,26 @@ class Desktop:
         return False
 
     def _start(self):
-        for attempt in range(5):
-            number = _free_display()
-            server = self._spawn([
-                "Xvfb", f":{number}", "-screen", "0", f"{self.width}x{self.height}x24",
-                "-dpi", "96", "-nolisten", "tcp", "-noreset"
-            ])
-            socket = f"/tmp/.X11-unix/X{number}"
-            try:
-                wait_until(lambda: os.path.exists(socket) or server.poll() is not None,
-                           timeout=10, what="Xvfb")
-            except HarnessError:
-                pass
-            if server.poll() is None and os.path.exists(socket):
-                break
-            self._processes.remove(server)
-        else:
+        # Xvfb picks a free display number itself and writes it to the pipe
+        # once it accepts clients: no race with suites that start beside us.
+        reader, writer = os.pipe()
+        try:
+            server = self._spawn(["Xvfb", "-displayfd", str(writer), "-screen", "0",
+                                  f"{self.width}x{self.height}x24", "-dpi", "96", "-nolisten",
+                                  "tcp", "-noreset"], pass_fds=(writer,))
+            os.close(writer)
+            writer = None
+            announced = b""
+            with os.fdopen(reader, "rb") as pipe:
+                reader = None
+                announced = pipe.readline()
+        finally:
+            for fd in (reader, writer):
+                if fd is not None:
+                    os.close(fd)
+        if not announced.strip().isdigit() or server.poll() is not None:
             raise HarnessError("Xvfb did not start")
+        number = int(announced)
         self.display = f":{number}"
         self.env["DISPLAY"] = self.display
         wait_until(lambda: self._quiet(["xdpyinfo"]) == 0, what="X server answering")
