@@ -124,7 +124,11 @@ class CommandLine(unittest.TestCase):
         log = os.path.join(self.tmp, "strace.log")
         syscalls = "%file,write,pwrite64,writev,pwritev,pwritev2,ftruncate,fallocate,copy_file_range"
         prefix = ["strace", "-f", "-qq", "-y", "-s", "256", "-o", log, "-e", f"trace={syscalls}"]
-        env = {"HOME": home, "XDG_CACHE_HOME": "", "XDG_CONFIG_HOME": "", "XDG_DATA_HOME": ""}
+        env = {"HOME": home, "XDG_CACHE_HOME": "", "XDG_CONFIG_HOME": "", "XDG_DATA_HOME": "",
+               # LeakSanitizer cannot work under ptrace and fails the run; the
+               # sanitized build's leaks are checked by every other run.
+               "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                      "detect_leaks=0"]))}
         process = self.desktop.start([*prefix, PROGRAM], env=env)
         try:
             wid = self.desktop.wait_window(name=facts.TITLE_END, timeout=30)

@@ -83,9 +83,15 @@ TEST_F(LongRun, AMillionTicksLeaveResidentMemoryWhereItWas) {
     EXPECT_EQ(ticks, 1000000);
     EXPECT_EQ(slider->value(), kShares[selected]);
     EXPECT_TRUE(option(selected)->isChecked());
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed blocks back in its quarantine, so resident
+    // memory grows by design; its leak check at exit watches this run instead.
+    std::printf("resident memory not compared: AddressSanitizer's quarantine holds freed blocks\n");
+#else
     // A leak of one byte a tick would be about 1 MB here; allocator noise is
     // a few pages.
     EXPECT_LE(afterMillion - afterThousand, 256) << "kB grown over a million ticks";
+#endif
 }
 
 }  // namespace
