@@ -16,8 +16,13 @@ packages=(
     at-spi2-core python3-pyatspi
     # the file-system watch and the leak check of the end-to-end suites
     strace valgrind
+    # the desktop files and the Debian package, and the validators that check them
+    dpkg-dev desktop-file-utils appstream lintian gzip
+    # the Windows build: the i686 cross compiler, Wine (32-bit) to run its tests, and the
+    # Linux readers of its resources (wrestool from icoutils, exiftool)
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 icoutils libimage-exiftool-perl
 )
-foreign_architectures=()
+foreign_architectures=(i386)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -17,3 +17,13 @@ echo "== Linux build with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+
+echo "== Windows build (Win32, cross-compiled, tests under Wine)"
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+# The window tests need a display; the end-to-end test starts one of its own.
+# One test at a time: they share the build's Wine prefix.
+status=0
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset windows || status=$?
+WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true
+exit "$status"

@@ -21,6 +21,9 @@ namespace {
 // character has no place in the code page.
 std::optional<std::string> toWindows1251(std::string_view utf8) {
 #ifdef _WIN32
+    if (utf8.empty()) {
+        return std::string();  // MultiByteToWideChar fails on an empty input
+    }
     const int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
                                                static_cast<int>(utf8.size()), nullptr, 0);
     if (wideLength <= 0) {
@@ -81,8 +84,8 @@ std::size_t characters(std::string_view utf8) {
 
 TEST(Texts, EveryTextConvertsToWindows1251) {
     std::vector<std::string_view> texts{layout::kMainForm.title, layout::kMainForm.font.face};
-    for (const auto& spec : layout::kControls) {
-        texts.push_back(spec.text);
+    for (const auto& entry : layout::kControls) {
+        texts.push_back(entry.text);
     }
     for (std::string_view text : texts) {
         const auto converted = toWindows1251(text);
@@ -163,12 +166,12 @@ TEST(Geometry, EveryControlIsWholePixelsAtItsPlace) {
 TEST(Geometry, CreationOrderPutsContainerFirstAndIsComplete) {
     int order = 0;
     bool frameSeen = false;
-    for (const auto& spec : layout::kControls) {
-        EXPECT_EQ(spec.creationOrder, ++order);
-        frameSeen = frameSeen || spec.name == "Frame1";
-        if (spec.container == layout::Container::Frame1) {
-            EXPECT_TRUE(frameSeen) << layout::objectName(spec);
-            EXPECT_EQ(spec.kind, layout::ControlKind::OptionButton);
+    for (const auto& entry : layout::kControls) {
+        EXPECT_EQ(entry.creationOrder, ++order);
+        frameSeen = frameSeen || entry.name == "Frame1";
+        if (entry.container == layout::Container::Frame1) {
+            EXPECT_TRUE(frameSeen) << layout::objectName(entry);
+            EXPECT_EQ(entry.kind, layout::ControlKind::OptionButton);
         }
     }
     EXPECT_EQ(order, 10);
@@ -176,9 +179,9 @@ TEST(Geometry, CreationOrderPutsContainerFirstAndIsComplete) {
 
 TEST(Geometry, NoTwoVisibleControlsOverlapAndOptionsTouch) {
     std::vector<const layout::ControlSpec*> visible;
-    for (const auto& spec : layout::kControls) {
-        if (spec.visible) {
-            visible.push_back(&spec);
+    for (const auto& entry : layout::kControls) {
+        if (entry.visible) {
+            visible.push_back(&entry);
         }
     }
     ASSERT_EQ(visible.size(), 8u);  // neither the timer nor Text1 item 1
@@ -222,9 +225,9 @@ TEST(Colours, DecodeRedFromTheLowestByte) {
         {"Label1", 0, {255, 192, 128}},
     };
     for (const auto& c : cases) {
-        const auto& spec = layout::control(c.name, c.index);
-        ASSERT_TRUE(spec.backColor.has_value()) << c.name;
-        EXPECT_EQ(layout::colorToRgb(*spec.backColor), c.rgb) << c.name << " " << c.index;
+        const auto& entry = layout::control(c.name, c.index);
+        ASSERT_TRUE(entry.backColor.has_value()) << c.name;
+        EXPECT_EQ(layout::colorToRgb(*entry.backColor), c.rgb) << c.name << " " << c.index;
     }
     EXPECT_EQ(layout::colorToRgb(layout::kMainForm.backColor), (layout::Rgb{192, 192, 255}));
     for (const char* platformDefault : {"Text1", "Slider1"}) {

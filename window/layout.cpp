@@ -20,19 +20,19 @@ std::string windowCaption() {
 }
 
 const ControlSpec& control(std::string_view name, int index) {
-    for (const ControlSpec& spec : kControls) {
-        if (spec.name == name && spec.index == index) {
-            return spec;
+    for (const ControlSpec& entry : kControls) {
+        if (entry.name == name && entry.index == index) {
+            return entry;
         }
     }
     throw std::out_of_range("no such control in the layout");
 }
 
-std::string objectName(const ControlSpec& spec) {
-    std::string result(spec.name);
-    if (spec.index != kNoIndex) {
+std::string objectName(const ControlSpec& entry) {
+    std::string result(entry.name);
+    if (entry.index != kNoIndex) {
         result += '_';
-        result += std::to_string(spec.index);
+        result += std::to_string(entry.index);
     }
     return result;
 }

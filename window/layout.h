@@ -272,6 +272,6 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
 const ControlSpec& control(std::string_view name, int index = kNoIndex);
 
 // "Option1_2" for an array item, "Frame1" for a single control.
-std::string objectName(const ControlSpec& spec);
+std::string objectName(const ControlSpec& entry);
 
 }  // namespace layout

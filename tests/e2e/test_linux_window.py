@@ -8,8 +8,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
 from harness import Desktop, near, slider_thumb, wait_until  # noqa: E402
+from PIL import Image  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
+ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "icon",
+                        "generated", "png", "memory-types-32.png")
 SHOTS = os.environ.get("MEMORY_TYPES_SHOTS", os.path.join(os.getcwd(), "screenshots"))
 
 
@@ -46,6 +49,22 @@ class LinuxWindow(unittest.TestCase):
         self.assertIn("maximum size: 461 by 345", hints)
         actions = self.desktop.xprop(self.wid, "_NET_WM_ALLOWED_ACTIONS")
         self.assertNotIn("MAXIMIZE", actions)
+
+    def test_window_icon_is_the_hamburger(self):
+        out = self.desktop.run(["xprop", "-notype", "-id", str(self.wid), "32c", "_NET_WM_ICON"])
+        values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+        self.assertEqual(values[:2], [32, 32])
+        argb = values[2:2 + 32 * 32]
+        with Image.open(ICON_PNG) as png:
+            expected = png.convert("RGBA")
+        for y in range(32):
+            for x in range(32):
+                pixel = argb[y * 32 + x]
+                r, g, b, a = expected.getpixel((x, y))
+                if a == 0:
+                    self.assertEqual(pixel >> 24, 0, (x, y))
+                else:
+                    self.assertEqual(pixel, (a << 24) | (r << 16) | (g << 8) | b, (x, y))
 
     def test_each_control_shows_its_colour_at_its_place(self):
         shot = self.desktop.client_shot(self.wid, os.path.join(SHOTS, "linux-window.png"))

@@ -73,24 +73,24 @@ TEST_F(Window, AfterLoadFirstOptionSliderAtTenFocusInTextAtStart) {
 }
 
 TEST_F(Window, EveryControlAtItsPixelsInItsContainerWithItsColour) {
-    for (const auto& spec : layout::kControls) {
-        if (spec.kind == layout::ControlKind::Timer) {
+    for (const auto& entry : layout::kControls) {
+        if (entry.kind == layout::ControlKind::Timer) {
             continue;
         }
-        const std::string name = layout::objectName(spec);
+        const std::string name = layout::objectName(entry);
         SCOPED_TRACE(name);
         auto* widget = form->findChild<QWidget*>(QString::fromStdString(name));
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(
-            widget->geometry(),
-            QRect(layout::twipsToPixels(spec.rect.left), layout::twipsToPixels(spec.rect.top),
-                  layout::twipsToPixels(spec.rect.width), layout::twipsToPixels(spec.rect.height)));
+        EXPECT_EQ(widget->geometry(), QRect(layout::twipsToPixels(entry.rect.left),
+                                            layout::twipsToPixels(entry.rect.top),
+                                            layout::twipsToPixels(entry.rect.width),
+                                            layout::twipsToPixels(entry.rect.height)));
         const QString container =
-            spec.container == layout::Container::Frame1 ? "Frame1" : "MainForm";
+            entry.container == layout::Container::Frame1 ? "Frame1" : "MainForm";
         EXPECT_EQ(widget->parentWidget()->objectName(), container);
-        EXPECT_EQ(widget->isVisible(), spec.visible);
-        if (spec.backColor) {
-            const auto rgb = layout::colorToRgb(*spec.backColor);
+        EXPECT_EQ(widget->isVisible(), entry.visible);
+        if (entry.backColor) {
+            const auto rgb = layout::colorToRgb(*entry.backColor);
             EXPECT_TRUE(widget->autoFillBackground());
             EXPECT_EQ(widget->palette().color(widget->backgroundRole()),
                       QColor(rgb.red, rgb.green, rgb.blue));

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -47,11 +48,11 @@ void fillBackground(QWidget* widget, std::uint32_t bgr) {
     widget->setAutoFillBackground(true);
 }
 
-void applyCommon(QWidget* widget, const layout::ControlSpec& spec) {
-    widget->setObjectName(QString::fromStdString(layout::objectName(spec)));
-    widget->setGeometry(pixelRect(spec.rect));
-    if (spec.backColor) {
-        fillBackground(widget, *spec.backColor);
+void applyCommon(QWidget* widget, const layout::ControlSpec& entry) {
+    widget->setObjectName(QString::fromStdString(layout::objectName(entry)));
+    widget->setGeometry(pixelRect(entry.rect));
+    if (entry.backColor) {
+        fillBackground(widget, *entry.backColor);
     }
 }
 
@@ -106,6 +107,7 @@ MainForm::MainForm(QWidget* parent)
       }) {
     setObjectName(toQString(layout::kMainForm.name));
     setWindowTitle(QString::fromStdString(layout::windowCaption()));
+    setWindowIcon(QIcon(QStringLiteral(":/icon/memory-types.ico")));
     setFixedSize(layout::twipsToPixels(layout::kMainForm.clientWidthTwips),
                  layout::twipsToPixels(layout::kMainForm.clientHeightTwips));
     fillBackground(this, layout::kMainForm.backColor);
@@ -124,19 +126,19 @@ MainForm::MainForm(QWidget* parent)
 MainForm::~MainForm() = default;
 
 void MainForm::createControls() {
-    for (const layout::ControlSpec& spec : layout::kControls) {
-        switch (spec.kind) {
+    for (const layout::ControlSpec& entry : layout::kControls) {
+        switch (entry.kind) {
             case layout::ControlKind::Frame:
                 createFrame();
                 break;
             case layout::ControlKind::OptionButton:
-                createOption(spec.index);
+                createOption(entry.index);
                 break;
             case layout::ControlKind::Timer:
                 createTimer();
                 break;
             case layout::ControlKind::TextBox:
-                createTextBox(spec.index);
+                createTextBox(entry.index);
                 break;
             case layout::ControlKind::Slider:
                 createSlider();
@@ -155,16 +157,16 @@ void MainForm::createControls() {
 }
 
 void MainForm::createFrame() {
-    const auto& spec = layout::control("Frame1");
-    frame1_ = new FrameBox(toQString(spec.text), this);
-    applyCommon(frame1_, spec);
+    const auto& entry = layout::control("Frame1");
+    frame1_ = new FrameBox(toQString(entry.text), this);
+    applyCommon(frame1_, entry);
     frame1_->setFocusPolicy(Qt::NoFocus);
 }
 
 void MainForm::createOption(int index) {
-    const auto& spec = layout::control("Option1", index);
-    auto* button = new QRadioButton(toQString(spec.text), frame1_);
-    applyCommon(button, spec);
+    const auto& entry = layout::control("Option1", index);
+    auto* button = new QRadioButton(toQString(entry.text), frame1_);
+    applyCommon(button, entry);
     // Tab lands only on the selected button (see focusNextPrevChild); clicks
     // and the arrow keys still reach every one.
     button->setFocusPolicy(Qt::StrongFocus);
@@ -179,21 +181,21 @@ void MainForm::createOption(int index) {
 }
 
 void MainForm::createTimer() {
-    const auto& spec = layout::control("Timer1");
+    const auto& entry = layout::control("Timer1");
     timer1_ = new QTimer(this);
-    timer1_->setObjectName(QString::fromStdString(layout::objectName(spec)));
-    timer1_->setInterval(spec.intervalMs);
+    timer1_->setObjectName(QString::fromStdString(layout::objectName(entry)));
+    timer1_->setInterval(entry.intervalMs);
     timer1_->setTimerType(Qt::CoarseTimer);
     connect(timer1_, &QTimer::timeout, this,
             [this] { boundary_.run([this] { logic_.Timer1_Timer(); }); });
 }
 
 void MainForm::createTextBox(int index) {
-    const auto& spec = layout::control("Text1", index);
+    const auto& entry = layout::control("Text1", index);
     auto* box = new QPlainTextEdit(this);
-    applyCommon(box, spec);
+    applyCommon(box, entry);
     // The stored text breaks lines with CR LF; the editor wants plain LF.
-    QString text = toQString(spec.text);
+    QString text = toQString(entry.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     box->setPlainText(text);
     box->setReadOnly(true);
@@ -205,8 +207,8 @@ void MainForm::createTextBox(int index) {
     box->setTabChangesFocus(true);
     box->setUndoRedoEnabled(false);
     box->moveCursor(QTextCursor::Start);
-    box->setAccessibleName(QString::fromStdString(layout::objectName(spec)));
-    if (!spec.visible) {
+    box->setAccessibleName(QString::fromStdString(layout::objectName(entry)));
+    if (!entry.visible) {
         box->setFocusPolicy(Qt::NoFocus);
         box->hide();
     }
@@ -214,18 +216,18 @@ void MainForm::createTextBox(int index) {
 }
 
 void MainForm::createSlider() {
-    const auto& spec = layout::control("Slider1", 0);
+    const auto& entry = layout::control("Slider1", 0);
     slider1_ = new QSlider(Qt::Horizontal, this);
-    applyCommon(slider1_, spec);
-    slider1_->setRange(spec.minimum, spec.maximum);
+    applyCommon(slider1_, entry);
+    slider1_->setRange(entry.minimum, entry.maximum);
     slider1_->setFocusPolicy(Qt::StrongFocus);
-    slider1_->setAccessibleName(QString::fromStdString(layout::objectName(spec)));
+    slider1_->setAccessibleName(QString::fromStdString(layout::objectName(entry)));
 }
 
 void MainForm::createLabel() {
-    const auto& spec = layout::control("Label1", 0);
-    label1_ = new QLabel(toQString(spec.text), this);
-    applyCommon(label1_, spec);
+    const auto& entry = layout::control("Label1", 0);
+    label1_ = new QLabel(toQString(entry.text), this);
+    applyCommon(label1_, entry);
     label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label1_->setFocusPolicy(Qt::NoFocus);
 }

@@ -1,0 +1,580 @@
+// The Win32 window as the user and the system see it: every child's class,
+// place, styles, text and colour, the option clicks and ticks that reach the
+// logic, the keyboard, and the GDI objects the window makes and frees.
+// Runs under Wine; needs a display (Xvfb in CI).
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EventBoundary.h"
+#include "MainForm.h"
+#include "RuntimeError.h"
+#include "layout.h"
+
+namespace {
+
+HINSTANCE thisModule() {
+    return GetModuleHandleW(nullptr);
+}
+
+// Runs the message loop as the program does, until `done` or the deadline.
+bool pumpUntil(MainForm& form, const std::function<bool()>& done,
+               std::chrono::milliseconds deadline = std::chrono::milliseconds(2000)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                continue;  // left by a window of an earlier test
+            }
+            if (!form.preTranslateMessage(message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+void pumpPending(MainForm& form) {
+    pumpUntil(
+        form, [] { return false; }, std::chrono::milliseconds(50));
+}
+
+// A key as the keyboard would deliver it to the control with the focus.
+void pressKey(MainForm& form, WPARAM key) {
+    HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, key, 1);
+    PostMessageW(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    pumpPending(form);
+}
+
+std::wstring windowText(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring wide(std::string_view utf8) {
+    std::wstring out(utf8.size(), L'\0');
+    out.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(),
+                            static_cast<int>(out.size()))));
+    return out;
+}
+
+std::wstring className(HWND hwnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    return name;
+}
+
+RECT rectInParent(HWND child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+LONG style(HWND hwnd) {
+    return GetWindowLongW(hwnd, GWL_STYLE);
+}
+
+int sliderPosition(const MainForm& form) {
+    return static_cast<int>(SendMessageW(form.child("Slider1", 0), TBM_GETPOS, 0, 0));
+}
+
+HWND optionButton(const MainForm& form, int index) {
+    return form.child("Option1", index);
+}
+
+std::optional<int> checkedOption(const MainForm& form) {
+    std::optional<int> checked;
+    for (int index = 0; index < 4; ++index) {
+        if (SendMessageW(optionButton(form, index), BM_GETCHECK, 0, 0) == BST_CHECKED) {
+            EXPECT_FALSE(checked.has_value()) << "two options checked";
+            checked = index;
+        }
+    }
+    return checked;
+}
+
+// What the window answers a control that asks for its colours.
+struct ColourAnswer {
+    HBRUSH brush;
+    COLORREF brushColour;
+    COLORREF background;
+    COLORREF text;
+};
+
+ColourAnswer askColours(const MainForm& form, HWND control) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(form.hwnd(), WM_CTLCOLORSTATIC,
+                                                             reinterpret_cast<WPARAM>(dc),
+                                                             reinterpret_cast<LPARAM>(control)));
+    LOGBRUSH logBrush{};
+    GetObjectW(brush, sizeof(logBrush), &logBrush);
+    ColourAnswer answer{brush, logBrush.lbColor, GetBkColor(dc), GetTextColor(dc)};
+    DeleteDC(dc);
+    return answer;
+}
+
+struct RecordedError {
+    std::int32_t number = 0;
+    std::string description;
+};
+
+// A window whose error report is recorded instead of shown.
+struct Fixture {
+    std::vector<RecordedError> errors;
+    std::unique_ptr<MainForm> form =
+        std::make_unique<MainForm>(thisModule(), [this](const RuntimeError& error) {
+            errors.push_back({error.number(), error.description()});
+        });
+};
+
+// ---- the window and its children --------------------------------------------
+
+struct ChildCase {
+    const char* name;
+    int index;
+    const wchar_t* className;
+    RECT rect;                            // in the main window's client area, pixels at 96 dpi
+    LONG styleSet;                        // bits that must be set
+    LONG styleClear;                      // bits that must be clear
+    std::optional<COLORREF> brushColour;  // nullopt: a system colour, see below
+    int systemColour;                     // COLOR_* when brushColour is nullopt
+};
+
+// The option buttons stand at the frame's position (96, 40) plus their own.
+const ChildCase kChildren[] = {
+    {"Frame1",
+     layout::kNoIndex,
+     L"Button",
+     {96, 40, 369, 153},
+     BS_GROUPBOX | WS_VISIBLE | WS_GROUP,
+     WS_TABSTOP,
+     0x00FFC0C0,
+     0},
+    {"Option1",
+     0,
+     L"Button",
+     {112, 60, 353, 80},
+     BS_AUTORADIOBUTTON | WS_VISIBLE | WS_GROUP,
+     0,
+     0x00FFC0FF,
+     0},
+    {"Option1",
+     1,
+     L"Button",
+     {112, 80, 353, 100},
+     BS_AUTORADIOBUTTON | WS_VISIBLE,
+     WS_GROUP,
+     0x00FF80FF,
+     0},
+    {"Option1",
+     2,
+     L"Button",
+     {112, 100, 353, 120},
+     BS_AUTORADIOBUTTON | WS_VISIBLE,
+     WS_GROUP,
+     0x00FF00FF,
+     0},
+    {"Option1",
+     3,
+     L"Button",
+     {112, 120, 353, 140},
+     BS_AUTORADIOBUTTON | WS_VISIBLE,
+     WS_GROUP,
+     0x00FF80FF,
+     0},
+    {"Text1",
+     0,
+     L"Edit",
+     {8, 192, 457, 313},
+     ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP,
+     WS_HSCROLL | ES_AUTOHSCROLL,
+     std::nullopt,
+     COLOR_WINDOW},
+    {"Text1",
+     1,
+     L"Edit",
+     {40, 216, 489, 337},
+     ES_MULTILINE | ES_READONLY | WS_VSCROLL,
+     WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | ES_AUTOHSCROLL,
+     std::nullopt,
+     COLOR_WINDOW},
+    {"Slider1",
+     0,
+     L"msctls_trackbar32",
+     {8, 168, 449, 185},
+     TBS_HORZ | WS_VISIBLE | WS_TABSTOP,
+     TBS_VERT,
+     std::nullopt,
+     COLOR_3DFACE},
+    {"Label1", 0, L"Static", {24, 0, 433, 25}, SS_CENTER | WS_VISIBLE, WS_TABSTOP, 0x0080C0FF, 0},
+};
+
+TEST(Children, ClassPlaceStylesTextAndColourFollowTheLayout) {
+    Fixture fixture;
+    const MainForm& form = *fixture.form;
+    for (const ChildCase& c : kChildren) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index));
+        HWND child = form.child(c.name, c.index);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(GetParent(child), form.hwnd());
+        EXPECT_EQ(CompareStringOrdinal(className(child).c_str(), -1, c.className, -1, TRUE),
+                  CSTR_EQUAL)
+            << "class " << std::string(className(child).begin(), className(child).end());
+
+        const RECT rect = rectInParent(child);
+        EXPECT_EQ(rect.left, c.rect.left);
+        EXPECT_EQ(rect.top, c.rect.top);
+        EXPECT_EQ(rect.right, c.rect.right);
+        EXPECT_EQ(rect.bottom, c.rect.bottom);
+
+        EXPECT_EQ(style(child) & c.styleSet, c.styleSet);
+        EXPECT_EQ(style(child) & c.styleClear, 0);
+
+        EXPECT_EQ(windowText(child), wide(layout::control(c.name, c.index).text));
+
+        const ColourAnswer answer = askColours(form, child);
+        const COLORREF expected = c.brushColour ? *c.brushColour : GetSysColor(c.systemColour);
+        EXPECT_EQ(answer.brushColour, expected);
+        if (c.brushColour) {
+            // The text is drawn on the same colour, in the button-text colour.
+            EXPECT_EQ(answer.background, expected);
+            EXPECT_EQ(answer.text, GetSysColor(COLOR_BTNTEXT));
+        }
+    }
+}
+
+TEST(Children, EveryControlShowsTheWindowFont) {
+    Fixture fixture;
+    const MainForm& form = *fixture.form;
+    std::set<HFONT> fonts;
+    for (const ChildCase& c : kChildren) {
+        const auto font =
+            reinterpret_cast<HFONT>(SendMessageW(form.child(c.name, c.index), WM_GETFONT, 0, 0));
+        // The trackbar shows no text and keeps no font to answer with.
+        if (std::string_view(c.name) == "Slider1") {
+            EXPECT_EQ(font, nullptr);
+            continue;
+        }
+        fonts.insert(font);
+    }
+    ASSERT_EQ(fonts.size(), 1u);
+    LOGFONTW font{};
+    ASSERT_NE(GetObjectW(*fonts.begin(), sizeof(font), &font), 0);
+    EXPECT_STREQ(font.lfFaceName, L"Times New Roman");
+    EXPECT_EQ(font.lfHeight, -16);  // 12 pt at 96 dpi
+    EXPECT_EQ(font.lfWeight, 400);
+    EXPECT_EQ(font.lfCharSet, RUSSIAN_CHARSET);
+    EXPECT_FALSE(font.lfItalic || font.lfUnderline || font.lfStrikeOut);
+}
+
+TEST(Window, FixedFrameClientSizeCaptionBackgroundAndIcon) {
+    Fixture fixture;
+    HWND hwnd = fixture.form->hwnd();
+    const LONG windowStyle = style(hwnd);
+    EXPECT_EQ(windowStyle & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+    EXPECT_EQ(windowStyle & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CHILD), 0);
+
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 461);
+    EXPECT_EQ(client.bottom, 345);
+
+    RECT outer{};
+    GetWindowRect(hwnd, &outer);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_LE(std::abs((outer.left + outer.right) - (work.left + work.right)), 1);
+    EXPECT_LE(std::abs((outer.top + outer.bottom) - (work.top + work.bottom)), 1);
+
+    EXPECT_EQ(windowText(hwnd),
+              wide(std::string(layout::captionAddress()) + " Философия - Психология, запомняне"));
+
+    LOGBRUSH background{};
+    GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND)),
+               sizeof(background), &background);
+    EXPECT_EQ(background.lbColor, 0x00FFC0C0u);
+    // Icons loaded from a resource are shared: the same handle is the same image.
+    HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(hwnd, GCLP_HICON));
+    EXPECT_NE(icon, nullptr);
+    EXPECT_EQ(icon, LoadIconW(thisModule(), MAKEINTRESOURCEW(1)));
+}
+
+// ---- load, clicks, ticks --------------------------------------------------------
+
+TEST(Load, RunsBeforeShowSelectingTheFirstOptionAtTen) {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    EXPECT_FALSE(IsWindowVisible(form.hwnd()));
+    EXPECT_EQ(checkedOption(form), 0);
+    EXPECT_EQ(sliderPosition(form), 10);
+
+    form.show(SW_SHOWNORMAL);
+    pumpPending(form);
+    EXPECT_TRUE(IsWindowVisible(form.hwnd()));
+    EXPECT_FALSE(IsWindowVisible(form.child("Text1", 1)));
+    EXPECT_EQ(GetFocus(), form.child("Text1", 0));
+    DWORD start = 1;
+    DWORD end = 1;
+    SendMessageW(form.child("Text1", 0), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 0u);
+    EXPECT_TRUE(fixture.errors.empty());
+}
+
+TEST(Clicks, EachOptionPutsItsShareOnTheSliderAndTicksKeepIt) {
+    const int shares[] = {10, 40, 5, 45};
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    form.show(SW_SHOWNORMAL);
+    for (int index : {2, 0, 3, 1, 1}) {
+        SCOPED_TRACE(index);
+        SendMessageW(optionButton(form, index), BM_CLICK, 0, 0);
+        EXPECT_EQ(sliderPosition(form), shares[index]);
+        EXPECT_EQ(checkedOption(form), index);
+        // The user moves the slider; nothing reacts until the next tick.
+        SendMessageW(form.child("Slider1", 0), TBM_SETPOS, TRUE, 77);
+        EXPECT_EQ(sliderPosition(form), 77);
+        EXPECT_TRUE(pumpUntil(form, [&] { return sliderPosition(form) == shares[index]; }))
+            << "the tick did not put the slider back";
+    }
+    EXPECT_TRUE(fixture.errors.empty());
+}
+
+TEST(Clicks, ControlOperationsRefuseWhatTheyCannotShow) {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    struct Case {
+        std::function<void()> call;
+        std::int32_t number;
+    };
+    const Case cases[] = {
+        {[&] { form.SetShareDisplay(101); }, 380},
+        {[&] { form.SetShareDisplay(-1); }, 380},
+        {[&] { form.SelectOption(4); }, 9},
+        {[&] { form.SelectOption(-1); }, 9},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no error " << c.number;
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), c.number);
+        }
+        EXPECT_EQ(sliderPosition(form), 10);
+        EXPECT_EQ(checkedOption(form), 0);
+    }
+    form.SetShareDisplay(100);
+    EXPECT_EQ(sliderPosition(form), 100);
+}
+
+// ---- the keyboard -----------------------------------------------------------
+
+TEST(Keyboard, TabVisitsTextSliderSelectedOptionAndStartsAgain) {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    form.show(SW_SHOWNORMAL);
+    pumpPending(form);
+    SendMessageW(optionButton(form, 2), BM_CLICK, 0, 0);
+    SetFocus(form.child("Text1", 0));
+
+    const std::pair<const char*, int> expected[] = {
+        {"Slider1", 0}, {"Option1", 2}, {"Text1", 0}, {"Slider1", 0}, {"Option1", 2}};
+    for (const auto& [name, index] : expected) {
+        pressKey(form, VK_TAB);
+        EXPECT_EQ(GetFocus(), form.child(name, index)) << "expected " << name << " " << index;
+    }
+    EXPECT_EQ(sliderPosition(form), 5);
+    EXPECT_TRUE(fixture.errors.empty());
+}
+
+TEST(Keyboard, ArrowKeysMoveTheSelectionAndReachTheLogicAsClicks) {
+    const int shares[] = {10, 40, 5, 45};
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    form.show(SW_SHOWNORMAL);
+    pumpPending(form);
+    SetFocus(optionButton(form, 0));
+
+    struct Step {
+        WPARAM key;
+        int selected;
+    };
+    // The group wraps around at both ends.
+    const Step steps[] = {{VK_DOWN, 1}, {VK_DOWN, 2}, {VK_RIGHT, 3}, {VK_DOWN, 0},
+                          {VK_UP, 3},   {VK_UP, 2},   {VK_LEFT, 1}};
+    for (const Step& step : steps) {
+        pressKey(form, step.key);
+        EXPECT_EQ(GetFocus(), optionButton(form, step.selected));
+        EXPECT_EQ(checkedOption(form), step.selected);
+        EXPECT_EQ(sliderPosition(form), shares[step.selected]);
+    }
+}
+
+TEST(Keyboard, EscapeInTheTextBoxDoesNotCloseTheWindow) {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    form.show(SW_SHOWNORMAL);
+    pumpPending(form);
+    ASSERT_EQ(GetFocus(), form.child("Text1", 0));
+    pressKey(form, VK_TAB);  // the dialog manager has now asked the box for its keys
+    SetFocus(form.child("Text1", 0));
+    pressKey(form, VK_ESCAPE);
+    pumpPending(form);
+    EXPECT_NE(form.hwnd(), nullptr);
+    EXPECT_TRUE(IsWindow(form.hwnd()));
+}
+
+// ---- GDI objects --------------------------------------------------------------
+
+// Every answer the window gives to WM_CTLCOLORSTATIC while it paints.
+std::map<HWND, std::set<HBRUSH>>* gAnswers = nullptr;
+std::size_t gAnswerCount = 0;
+
+LRESULT CALLBACK recordAnswer(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_CTLCOLORSTATIC && gAnswers != nullptr) {
+        (*gAnswers)[reinterpret_cast<HWND>(call->lParam)].insert(
+            reinterpret_cast<HBRUSH>(call->lResult));
+        ++gAnswerCount;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+SIZE_T privateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof(counters));
+    return counters.PrivateUsage;
+}
+
+TEST(GdiObjects, MadeOnceAnsweredAlikeOnEveryPaintAndGoneWithTheWindow) {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    form.show(SW_SHOWNORMAL);
+    pumpPending(form);
+
+    std::map<HWND, std::set<HBRUSH>> answers;
+    gAnswers = &answers;
+    gAnswerCount = 0;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROCRET, recordAnswer, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+
+    auto repaint = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            RedrawWindow(form.hwnd(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        }
+    };
+    repaint(50);  // let every lazily made object of the system exist first
+    const SIZE_T before = privateBytes();
+    repaint(1000);
+    const SIZE_T after = privateBytes();
+    UnhookWindowsHookEx(hook);
+    gAnswers = nullptr;
+
+    EXPECT_GE(gAnswerCount, 1000u * 6u);  // frame, four options and label each paint
+    std::vector<HGDIOBJ> made;
+    for (const ChildCase& c : kChildren) {
+        if (!c.brushColour || !IsWindowVisible(form.child(c.name, c.index))) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index));
+        const auto& brushes = answers[form.child(c.name, c.index)];
+        ASSERT_EQ(brushes.size(), 1u) << "a new brush per paint";
+        made.push_back(*brushes.begin());
+    }
+    EXPECT_LT(after, before + 256 * 1024) << "memory grew by " << (after - before) << " bytes";
+
+    made.push_back(reinterpret_cast<HGDIOBJ>(GetClassLongPtrW(form.hwnd(), GCLP_HBRBACKGROUND)));
+    made.push_back(
+        reinterpret_cast<HGDIOBJ>(SendMessageW(form.child("Label1", 0), WM_GETFONT, 0, 0)));
+    for (HGDIOBJ object : made) {
+        EXPECT_NE(GetObjectType(object), 0u);
+    }
+    fixture.form.reset();
+    for (HGDIOBJ object : made) {
+        EXPECT_EQ(GetObjectType(object), 0u) << object << " outlived the window";
+    }
+}
+
+TEST(GdiObjects, ClosingTheWindowFreesThemAndEndsTheLoop) {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    form.show(SW_SHOWNORMAL);
+    pumpPending(form);
+    const auto brush = askColours(form, optionButton(form, 2)).brush;
+    const auto font =
+        reinterpret_cast<HGDIOBJ>(SendMessageW(optionButton(form, 2), WM_GETFONT, 0, 0));
+    HWND hwnd = form.hwnd();
+
+    // The user's close: the system menu's close command.
+    PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    bool quit = false;
+    MSG message{};
+    while (!quit && GetMessageW(&message, nullptr, 0, 0) >= 0) {
+        quit = message.message == WM_QUIT;
+        if (!quit && !form.preTranslateMessage(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(form.hwnd(), nullptr);
+    EXPECT_EQ(GetObjectType(brush), 0u);
+    EXPECT_EQ(GetObjectType(font), 0u);
+}
+
+// ---- the event boundary -------------------------------------------------------
+
+TEST(EventBoundary, FirstErrorStopsEventsThenIsReportedAndNothingRunsAfter) {
+    const std::pair<RuntimeError, const wchar_t*> cases[] = {
+        {runtime_errors::subscriptOutOfRange(), L"Run-time error '9':\n\nSubscript out of range"},
+        {runtime_errors::invalidPropertyValue(),
+         L"Run-time error '380':\n\nInvalid property value"},
+    };
+    for (const auto& [thrown, text] : cases) {
+        std::vector<std::string> order;
+        EventBoundary boundary([&] { order.push_back("stop"); },
+                               [&](const RuntimeError& error) {
+                                   order.push_back("report " + std::to_string(error.number()));
+                                   EXPECT_EQ(EventBoundary::reportText(error), text);
+                               });
+        boundary.run([&] { order.push_back("ran"); });
+        boundary.run([&] { throw thrown; });
+        boundary.run([&] { order.push_back("ran after the error"); });
+        EXPECT_TRUE(boundary.failed());
+        EXPECT_EQ(order, (std::vector<std::string>{"ran", "stop",
+                                                   "report " + std::to_string(thrown.number())}));
+    }
+}
+
+}  // namespace

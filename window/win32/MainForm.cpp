@@ -1,0 +1,450 @@
+#include "MainForm.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "RuntimeError.h"
+#include "WideText.h"
+
+namespace {
+
+constexpr int kFirstChildId = 1000;  // clear of IDOK and IDCANCEL, which the dialog manager sends
+constexpr WORD kIconResourceId = 1;
+constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU;  // fixed size: no sizing frame, no boxes
+constexpr DWORD kWindowExStyle = 0;
+
+int pixels(int twips) {
+    return layout::twipsToPixels(twips);
+}
+
+// The control's rectangle in the window's client area; an option button
+// stands inside the frame, so the frame's position is added to its own.
+RECT clientRect(const layout::ControlSpec& entry) {
+    int left = pixels(entry.rect.left);
+    int top = pixels(entry.rect.top);
+    if (entry.container == layout::Container::Frame1) {
+        const layout::TwipsRect& frame = layout::control("Frame1").rect;
+        left += pixels(frame.left);
+        top += pixels(frame.top);
+    }
+    return RECT{left, top, left + pixels(entry.rect.width), top + pixels(entry.rect.height)};
+}
+
+std::optional<std::size_t> positionInLayout(std::string_view name, int index) {
+    for (std::size_t position = 0; position < layout::kControls.size(); ++position) {
+        if (layout::kControls[position].name == name &&
+            layout::kControls[position].index == index) {
+            return position;
+        }
+    }
+    return std::nullopt;
+}
+
+// The option group starts at the option button that comes first in the tab
+// order; every other control starts a group of its own.
+constexpr int firstOptionTabIndex() {
+    int first = -1;
+    for (const layout::ControlSpec& entry : layout::kControls) {
+        if (entry.kind == layout::ControlKind::OptionButton &&
+            (first < 0 || entry.tabIndex < first)) {
+            first = entry.tabIndex;
+        }
+    }
+    return first;
+}
+
+bool startsGroup(const layout::ControlSpec& entry) {
+    return entry.kind != layout::ControlKind::OptionButton ||
+           entry.tabIndex == firstOptionTabIndex();
+}
+
+// Only these kinds take the focus. The option buttons get WS_TABSTOP from
+// BM_SETCHECK, which gives it to the checked button of the group alone, so
+// that Tab lands on the selected one.
+bool isTabStop(const layout::ControlSpec& entry) {
+    return entry.visible && (entry.kind == layout::ControlKind::TextBox ||
+                             entry.kind == layout::ControlKind::Slider);
+}
+
+struct ChildClass {
+    const wchar_t* name;
+    DWORD style;
+    DWORD exStyle;
+};
+
+ChildClass childClass(const layout::ControlSpec& entry) {
+    switch (entry.kind) {
+        case layout::ControlKind::Frame:
+            return {L"BUTTON", BS_GROUPBOX, 0};
+        case layout::ControlKind::OptionButton:
+            return {L"BUTTON", BS_AUTORADIOBUTTON, 0};
+        case layout::ControlKind::TextBox: {
+            DWORD style = ES_LEFT | ES_AUTOVSCROLL;  // no ES_AUTOHSCROLL: long lines wrap
+            style |= entry.multiLine ? ES_MULTILINE : 0;
+            style |= entry.verticalScrollBar ? WS_VSCROLL : 0;
+            style |= entry.readOnly ? ES_READONLY : 0;
+            return {L"EDIT", style, WS_EX_CLIENTEDGE};
+        }
+        case layout::ControlKind::Slider:
+            return {TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS, 0};
+        case layout::ControlKind::Label:
+            return {L"STATIC",
+                    static_cast<DWORD>(entry.centred ? SS_CENTER : SS_LEFT) | SS_NOPREFIX, 0};
+        case layout::ControlKind::Timer:
+            break;
+    }
+    return {nullptr, 0, 0};
+}
+
+HFONT createWindowFont() {
+    const layout::FontSpec& font = layout::kMainForm.font;
+    HDC screen = GetDC(nullptr);
+    const int height = -MulDiv(font.pointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    const std::wstring face = toWide(font.face);
+    // Times New Roman is a proportional serif face; saying so lets a system
+    // without it pick a serif of the same build instead of its default sans.
+    return CreateFontW(height, 0, 0, 0, font.weight, font.italic, font.underline, font.strikeOut,
+                       static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, VARIABLE_PITCH | FF_ROMAN, face.c_str());
+}
+
+// The outer rectangle that gives the client area of the layout, centred in
+// the work area of the primary screen.
+RECT centredWindowRect() {
+    RECT outer{0, 0, pixels(layout::kMainForm.clientWidthTwips),
+               pixels(layout::kMainForm.clientHeightTwips)};
+    AdjustWindowRectEx(&outer, kWindowStyle, FALSE, kWindowExStyle);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int left = work.left + (work.right - work.left - width) / 2;
+    const int top = work.top + (work.bottom - work.top - height) / 2;
+    return RECT{left, top, left + width, top + height};
+}
+
+}  // namespace
+
+MainForm::MainForm(HINSTANCE instance, EventBoundary::Report report)
+    : instance_(instance),
+      logic_(*this),
+      boundary_(
+          [this] {
+              if (hwnd_ != nullptr) {
+                  KillTimer(hwnd_, kTimer1Id);
+              }
+          },
+          report ? std::move(report) : EventBoundary::Report([this](const RuntimeError& error) {
+              showUnhandledErrorAndExit(hwnd_, error);
+          })) {
+    const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&common);
+    registerClass();
+
+    const RECT placed = centredWindowRect();
+    const std::wstring caption = toWide(layout::windowCaption());
+    // Hidden: WS_VISIBLE is not in the style. WM_CREATE makes the controls.
+    CreateWindowExW(kWindowExStyle, kClassName, caption.c_str(), kWindowStyle, placed.left,
+                    placed.top, placed.right - placed.left, placed.bottom - placed.top, nullptr,
+                    nullptr, instance_, this);
+    if (hwnd_ == nullptr) {
+        UnregisterClassW(kClassName, instance_);  // no destructor runs for this object
+        throw std::runtime_error("the main window could not be created");
+    }
+
+    SetTimer(hwnd_, kTimer1Id, static_cast<UINT>(layout::control("Timer1").intervalMs), nullptr);
+    // Ticks arrive only through the message loop, which has not run yet, so
+    // none reaches the logic before Form_Load has returned.
+    boundary_.run([this] { logic_.Form_Load(); });
+
+    SendMessageW(child("Text1", 0), EM_SETSEL, 0, 0);  // the caret before the first character
+}
+
+MainForm::~MainForm() {
+    if (hwnd_ != nullptr) {
+        DestroyWindow(hwnd_);
+    }
+    if (classRegistered_) {
+        // The class owns its background brush from registration on, and
+        // deletes it here.
+        UnregisterClassW(kClassName, instance_);
+    }
+}
+
+void MainForm::registerClass() {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = &MainForm::windowProc;
+    windowClass.hInstance = instance_;
+    windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(kIconResourceId));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = CreateSolidBrush(layout::kMainForm.backColor);
+    windowClass.lpszClassName = kClassName;
+    if (RegisterClassExW(&windowClass) == 0) {
+        DeleteObject(windowClass.hbrBackground);
+        throw std::runtime_error("the main window's class could not be registered");
+    }
+    classRegistered_ = true;
+}
+
+void MainForm::show(int showCommand) {
+    ShowWindow(hwnd_, showCommand);
+    UpdateWindow(hwnd_);
+}
+
+bool MainForm::preTranslateMessage(MSG& message) {
+    if (hwnd_ == nullptr || (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd))) {
+        return false;
+    }
+    // A multi-line edit box under the dialog manager answers Escape by
+    // closing its parent. Escape is no close command in this window.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+        return true;
+    }
+    return IsDialogMessageW(hwnd_, &message) != FALSE;
+}
+
+HWND MainForm::child(std::string_view name, int index) const {
+    const auto position = positionInLayout(name, index);
+    return position ? children_[*position] : nullptr;
+}
+
+LRESULT CALLBACK MainForm::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* created = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        auto* form = static_cast<MainForm*>(created->lpCreateParams);
+        form->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<MainForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (form == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return form->handleMessage(message, wParam, lParam);
+}
+
+LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            // -1 makes CreateWindowExW fail, and the constructor report it.
+            return onCreate() ? 0 : -1;
+        case WM_COMMAND:
+            onCommand(HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+            return 0;
+        case WM_TIMER:
+            onTimer(static_cast<UINT_PTR>(wParam));
+            return 0;
+        case WM_CTLCOLORSTATIC:
+            return onCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
+                                    wParam, lParam);
+        case WM_ACTIVATE:
+            onActivate(LOWORD(wParam) != WA_INACTIVE);
+            return 0;
+        case WM_NEXTDLGCTL:
+            onNextDlgCtl(wParam, lParam);
+            return 0;
+        case WM_DESTROY:
+            onDestroy();
+            return 0;
+        case WM_NCDESTROY: {
+            const LRESULT result = DefWindowProcW(hwnd_, message, wParam, lParam);
+            onNcDestroy();
+            return result;
+        }
+        default:
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+}
+
+bool MainForm::onCreate() {
+    font_ = createWindowFont();
+    bool complete = font_ != nullptr;
+    for (std::size_t position = 0; position < kControlCount; ++position) {
+        complete = createControl(position) && complete;
+    }
+    followTabOrder();
+    return complete;
+}
+
+bool MainForm::createControl(std::size_t position) {
+    const layout::ControlSpec& entry = layout::kControls[position];
+    const ChildClass kind = childClass(entry);
+    if (kind.name == nullptr) {
+        return true;  // the timer: SetTimer once every control exists
+    }
+    DWORD style = WS_CHILD | kind.style;
+    style |= entry.visible ? DWORD{WS_VISIBLE} : 0;
+    style |= startsGroup(entry) ? DWORD{WS_GROUP} : 0;
+    style |= isTabStop(entry) ? DWORD{WS_TABSTOP} : 0;
+    const RECT rect = clientRect(entry);
+    const std::wstring text = toWide(entry.text);
+    HWND created = CreateWindowExW(
+        kind.exStyle, kind.name, text.c_str(), style, rect.left, rect.top, rect.right - rect.left,
+        rect.bottom - rect.top, hwnd_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstChildId + static_cast<int>(position))),
+        instance_, nullptr);
+    if (created == nullptr) {
+        return false;
+    }
+    SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    if (entry.kind == layout::ControlKind::Slider) {
+        SendMessageW(created, TBM_SETRANGE, FALSE, MAKELPARAM(entry.minimum, entry.maximum));
+    }
+    if (entry.backColor) {
+        brushes_[position] = CreateSolidBrush(*entry.backColor);
+    }
+    children_[position] = created;
+    return true;
+}
+
+// The dialog manager walks the children in z-order, top first, so the
+// z-order is set to the layout's tab positions; the creation order differs.
+void MainForm::followTabOrder() {
+    std::array<std::size_t, kControlCount> byTab{};
+    for (std::size_t position = 0; position < kControlCount; ++position) {
+        byTab[position] = position;
+    }
+    std::sort(byTab.begin(), byTab.end(), [](std::size_t a, std::size_t b) {
+        return layout::kControls[a].tabIndex < layout::kControls[b].tabIndex;
+    });
+    HWND previous = HWND_TOP;
+    for (std::size_t position : byTab) {
+        if (children_[position] == nullptr) {
+            continue;
+        }
+        SetWindowPos(children_[position], previous, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = children_[position];
+    }
+}
+
+void MainForm::onCommand(int notification, HWND from) {
+    const std::size_t position = positionOf(from);
+    if (notification != BN_CLICKED || position == kControlCount) {
+        return;
+    }
+    const layout::ControlSpec& entry = layout::kControls[position];
+    if (entry.kind == layout::ControlKind::OptionButton) {
+        const auto index = static_cast<std::int16_t>(entry.index);
+        boundary_.run([this, index] { logic_.Option1_Click(index); });
+    }
+}
+
+void MainForm::onTimer(UINT_PTR id) {
+    if (id == kTimer1Id) {
+        boundary_.run([this] { logic_.Timer1_Timer(); });
+    }
+}
+
+// Every brush here was made once, with its control; none is made per paint.
+LRESULT MainForm::onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lParam) {
+    const std::size_t position = positionOf(from);
+    if (position != kControlCount && brushes_[position] != nullptr) {
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        SetBkColor(dc, *layout::kControls[position].backColor);
+        return reinterpret_cast<LRESULT>(brushes_[position]);
+    }
+    if (position != kControlCount &&
+        layout::kControls[position].kind == layout::ControlKind::TextBox) {
+        // A read-only edit box asks as a static control; it keeps the
+        // window colours all the same.
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, wParam, lParam);  // the slider's own default
+}
+
+// A plain window does not keep its focus across deactivation as a dialog
+// does; without this, activation would put the focus on the window itself.
+void MainForm::onActivate(bool active) {
+    if (!active) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(hwnd_, focus)) {
+            focusToRestore_ = focus;
+        }
+        return;
+    }
+    if (focusToRestore_ == nullptr) {
+        focusToRestore_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+    }
+    SetFocus(focusToRestore_);
+}
+
+// What DefDlgProc would do: a multi-line edit box asks its parent for the
+// next control when Tab is pressed in it.
+void MainForm::onNextDlgCtl(WPARAM wParam, LPARAM lParam) {
+    HWND target = LOWORD(lParam) != 0 ? reinterpret_cast<HWND>(wParam)
+                                      : GetNextDlgTabItem(hwnd_, GetFocus(), wParam != 0);
+    if (target != nullptr) {
+        SetFocus(target);
+    }
+}
+
+void MainForm::onDestroy() {
+    KillTimer(hwnd_, kTimer1Id);  // no tick after the close
+}
+
+// After the children are gone: the brushes and the font go with the window,
+// and with no window left the message loop ends.
+void MainForm::onNcDestroy() {
+    for (HBRUSH& brush : brushes_) {
+        if (brush != nullptr) {
+            DeleteObject(brush);
+            brush = nullptr;
+        }
+    }
+    if (font_ != nullptr) {
+        DeleteObject(font_);
+        font_ = nullptr;
+    }
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    children_.fill(nullptr);
+    focusToRestore_ = nullptr;
+    hwnd_ = nullptr;
+    PostQuitMessage(0);
+}
+
+std::size_t MainForm::positionOf(HWND from) const {
+    if (from == nullptr) {
+        return kControlCount;
+    }
+    const auto found = std::find(children_.begin(), children_.end(), from);
+    return static_cast<std::size_t>(found - children_.begin());
+}
+
+HWND MainForm::option(std::int16_t index) const {
+    const auto position = positionInLayout("Option1", index);
+    if (!position) {
+        throw runtime_errors::subscriptOutOfRange();
+    }
+    return children_[*position];
+}
+
+void MainForm::SelectOption(std::int16_t index) {
+    HWND selected = option(index);
+    // BM_SETCHECK reports no click, and moves WS_TABSTOP to the checked button.
+    for (std::size_t position = 0; position < kControlCount; ++position) {
+        if (layout::kControls[position].kind == layout::ControlKind::OptionButton) {
+            SendMessageW(children_[position], BM_SETCHECK,
+                         children_[position] == selected ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+    }
+}
+
+void MainForm::SetShareDisplay(std::int32_t value) {
+    HWND slider = child("Slider1", 0);
+    const auto minimum = static_cast<std::int32_t>(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0));
+    const auto maximum = static_cast<std::int32_t>(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0));
+    // The slider refuses a value outside its range rather than clamping it.
+    if (value < minimum || value > maximum) {
+        throw runtime_errors::invalidPropertyValue();
+    }
+    SendMessageW(slider, TBM_SETPOS, TRUE, static_cast<LPARAM>(value));
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "EventBoundary.h"
+#include "MainFormControls.h"
+#include "MainFormLogic.h"
+#include "layout.h"
+
+// The program's only window, on the plain Win32 API. Construction builds the
+// window hidden with every control of the stored layout, starts Timer1 and
+// runs Form_Load; show() then puts it on the screen. Load, option clicks and
+// ticks reach the logic through one event boundary.
+//
+// The option buttons are children of the main window itself, placed at the
+// frame's position plus their own, so that WM_COMMAND and WM_CTLCOLORSTATIC
+// come straight here and the dialog manager sees one flat tab order.
+class MainForm : public MainFormControls {
+public:
+    static constexpr wchar_t kClassName[] = L"MemoryTypesMainForm";
+    static constexpr UINT_PTR kTimer1Id = 1;
+
+    // `report` replaces the standard report of an unhandled error (tests).
+    explicit MainForm(HINSTANCE instance, EventBoundary::Report report = {});
+    ~MainForm() override;
+
+    MainForm(const MainForm&) = delete;
+    MainForm& operator=(const MainForm&) = delete;
+
+    void show(int showCommand);
+
+    // Gives the dialog manager its keys (Tab, the arrow keys in the option
+    // group); true when the message has been handled and must not be
+    // dispatched again.
+    bool preTranslateMessage(MSG& message);
+
+    HWND hwnd() const { return hwnd_; }
+
+    // The child made from the layout's control `name` item `index`.
+    HWND child(std::string_view name, int index = layout::kNoIndex) const;
+
+    void SelectOption(std::int16_t index) override;
+    void SetShareDisplay(std::int32_t value) override;
+
+private:
+    static constexpr std::size_t kControlCount = layout::kControls.size();
+
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void registerClass();
+    bool onCreate();
+    bool createControl(std::size_t position);
+    void followTabOrder();
+    void onCommand(int notification, HWND from);
+    void onTimer(UINT_PTR id);
+    LRESULT onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lParam);
+    void onActivate(bool active);
+    void onNextDlgCtl(WPARAM wParam, LPARAM lParam);
+    void onDestroy();
+    void onNcDestroy();
+
+    std::size_t positionOf(HWND child) const;  // kControlCount when not ours
+    HWND option(std::int16_t index) const;
+
+    HINSTANCE instance_;
+    MainFormLogic logic_;
+    EventBoundary boundary_;
+
+    HWND hwnd_ = nullptr;
+    bool classRegistered_ = false;
+    HWND focusToRestore_ = nullptr;
+    HFONT font_ = nullptr;
+    std::array<HWND, kControlCount> children_{};
+    std::array<HBRUSH, kControlCount> brushes_{};  // for the controls with a colour
+};
