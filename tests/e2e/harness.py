@@ -290,6 +290,55 @@ class Desktop:
         return ScreenReader(self.env)
 
 
+class Wine:
+    """Runs Windows programs of the build under Wine on a desktop, in the
+    build's own prefix, and reads their windows with the inspector."""
+
+    def __init__(self, desktop, prefix, inspector):
+        self.desktop = desktop
+        self.prefix = prefix
+        self.inspector = inspector
+        self.env = dict(desktop.env)
+        self.env.update({
+            "WINEPREFIX": prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            # With a session bus to reach, a library under Wine starts a bus
+            # daemon of its own that outlives the program.
+            "DBUS_SESSION_BUS_ADDRESS": "disabled:"
+        })
+
+    def start(self, exe, *arguments):
+        """Starts `exe`; its process is the Windows program itself."""
+        return self.desktop.start(["wine", exe, *arguments], env=self.env)
+
+    def windows(self):
+        """Every window of the program on this display, as the inspector reads it."""
+        import json
+        out = subprocess.run(["wine", self.inspector], env=self.env, capture_output=True,
+                             text=True, timeout=60).stdout
+        return json.loads(out[out.index("["):])
+
+    def wait_server_ended(self, timeout=60):
+        """Waits for the prefix's wineserver, and every process of it, to end."""
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=timeout)
+
+    def processes(self):
+        """Live processes that run in this prefix, other than this one."""
+        found = []
+        needle = f"WINEPREFIX={self.prefix}".encode()
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
+                continue
+            try:
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    if needle not in environ.read().split(b"\0"):
+                        continue
+                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                    found.append((int(entry), cmdline.read().replace(b"\0", b" ").decode()))
+            except OSError:
+                continue
+        return found
+
+
 class ScreenReader:
     """Reads programs through AT-SPI (pyatspi), the interface screen readers use.
 

@@ -17,61 +17,13 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
 from harness import Desktop, slider_thumb, wait_until  # noqa: E402
+from random_input import LINUX_KEYS, burst  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 SEED = int(os.environ.get("MEMORY_TYPES_SEED", "20261218"))
 BURSTS = int(os.environ.get("MEMORY_TYPES_BURSTS", "5"))
 EVENTS = int(os.environ.get("MEMORY_TYPES_BURST_EVENTS", "2000"))
 CHUNK = 400  # events per xdotool run: the process is checked between runs
-
-# No Alt or Super: the window manager binds those (Alt+F4 closes, Alt+Space
-# opens its window menu, Alt+drag moves). Closing is not part of the bursts.
-KEYS = ([chr(c) for c in range(ord("a"), ord("z") + 1)] + [str(d) for d in range(10)] + [
-    "space", "Return", "KP_Enter", "Tab", "shift+Tab", "ctrl+Tab", "Up", "Down", "Left", "Right",
-    "shift+Up", "shift+Down", "ctrl+Left", "ctrl+Right", "Home", "End", "ctrl+Home", "ctrl+End",
-    "Prior", "Next", "shift+End", "BackSpace", "Delete", "Insert", "Escape", "Menu", "ctrl+a",
-    "ctrl+c", "ctrl+x", "ctrl+v", "ctrl+z", "ctrl+y", "ctrl+shift+z", "shift+Insert", "F1", "F2",
-    "F3", "F5", "F10", "F12", "Cyrillic_be", "Cyrillic_ZHE", "minus", "plus", "KP_Add",
-    "KP_Subtract", "period", "comma"
-])
-
-
-def burst(rng, origin, count):
-    """`count` random input events as xdotool commands, in client coordinates
-    offset by `origin`."""
-    ox, oy = origin
-    width, height = facts.CLIENT_SIZE
-
-    def point():
-        # Half of the points on a control, so that the option buttons and the
-        # slider get their share of the hits; the rest anywhere.
-        if rng.random() < 0.5:
-            x, y, w, h = rng.choice([facts.option_rect(i) for i in range(4)] +
-                                    [facts.SLIDER, facts.TEXT, facts.LABEL, facts.FRAME])
-            return ox + x + rng.randrange(w), oy + y + rng.randrange(h)
-        return ox + rng.randrange(width), oy + rng.randrange(height)
-
-    commands = []
-    for _ in range(count):
-        kind = rng.choices(["click", "double", "drag", "wheel", "key"], [30, 5, 15, 15, 35])[0]
-        # Presses and releases rather than xdotool's click, which waits a
-        # tenth of a second after each one.
-        if kind == "click":
-            button = rng.choice([1, 1, 1, 2, 3])
-            commands += [["mousemove", *point()], ["mousedown", button], ["mouseup", button]]
-        elif kind == "double":
-            commands += [["mousemove", *point()]] + [["mousedown", 1], ["mouseup", 1]] * 2
-        elif kind == "drag":
-            commands += [["mousemove", *point()], ["mousedown", 1]]
-            commands += [["mousemove", *point()] for _ in range(rng.randrange(1, 5))]
-            commands += [["mouseup", 1]]
-        elif kind == "wheel":
-            wheel = rng.choice([4, 5, 6, 7])
-            commands += [["mousemove", *point()], ["mousedown", wheel], ["mouseup", wheel]]
-        else:
-            commands += [["key", "--delay", 1, rng.choice(KEYS)]]
-    return commands
-
 
 class HostileInput(unittest.TestCase):
     @classmethod
@@ -99,7 +51,7 @@ class HostileInput(unittest.TestCase):
             started = time.monotonic()
             self.desktop.activate(wid)
             x, y, _, _ = self.desktop.geometry(wid)
-            commands = burst(rng, (x, y), EVENTS)
+            commands = burst(rng, (x, y), EVENTS, LINUX_KEYS)
             for first in range(0, len(commands), CHUNK):
                 self.desktop.batch(commands[first:first + CHUNK])
                 self.assertIsNone(process.poll(), f"the program ended during burst {number}")
