@@ -31,6 +31,10 @@ def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
+def _terminated(number, frame):
+    raise SystemExit(128 + number)
+
+
 class Desktop:
     def __init__(self, width=1280, height=1024, window_manager=True, accessibility=False):
         self.width = width
@@ -48,6 +52,10 @@ class Desktop:
     # ---- lifecycle ---------------------------------------------------------
 
     def __enter__(self):
+        # A runner's SIGTERM (ctest's timeout, `timeout`) unwinds like an
+        # error, so that everything started here is ended.
+        if signal.getsignal(signal.SIGTERM) is signal.SIG_DFL:
+            signal.signal(signal.SIGTERM, _terminated)
         try:
             self._start()
         except BaseException:
@@ -84,11 +92,13 @@ class Desktop:
         self.env["DISPLAY"] = self.display
         wait_until(lambda: self._quiet(["xdpyinfo"]) == 0, what="X server answering")
 
-        bus = subprocess.run(
-            ["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-            env=self.env, capture_output=True, text=True, check=True)
-        address, pid = bus.stdout.split()[:2]
-        self._bus_pid = int(pid)
+        # In the foreground, so that it is ours to end like the rest.
+        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                          stdout=subprocess.PIPE)
+        address = bus.stdout.readline().decode().strip()
+        bus.stdout.close()
+        if not address:
+            raise HarnessError("the session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
         if self.accessibility:
@@ -111,13 +121,6 @@ class Desktop:
         for process in reversed(self._processes):
             self._end(process)
         self._processes.clear()
-        bus_pid = getattr(self, "_bus_pid", None)
-        if bus_pid:
-            try:
-                os.kill(bus_pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            self._bus_pid = None
         shutil.rmtree(self._tmp, ignore_errors=True)
 
     @staticmethod
@@ -140,7 +143,11 @@ class Desktop:
     def _spawn(self, argv, **kwargs):
         kwargs.setdefault("stdout", subprocess.DEVNULL)
         kwargs.setdefault("stderr", subprocess.DEVNULL)
-        process = subprocess.Popen(argv, env=kwargs.pop("env", self.env), stdin=subprocess.DEVNULL,
+        # Each process gets a session of its own, so that it is ended with
+        # whatever it starts, and dies with the harness should the harness be
+        # killed before it can end it (a test runner's timeout).
+        process = subprocess.Popen(["setpriv", "--pdeathsig", "TERM", "--", *argv],
+                                   env=kwargs.pop("env", self.env), stdin=subprocess.DEVNULL,
                                    start_new_session=True, **kwargs)
         self._processes.append(process)
         return process
