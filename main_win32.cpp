@@ -1,8 +1,23 @@
 #include <windows.h>
 
-#include "MainForm.h"
+#include <exception>
+#include <string>
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+#include "MainForm.h"
+#include "WideText.h"
+
+namespace {
+
+// The window could not be made at all (no class, no window): say so rather
+// than end without a word.
+int reportStartFailure(const std::exception& failure) {
+    const std::wstring text = toWide(failure.what());
+    const std::wstring title = toWide(MEMORY_TYPES_PROGRAM_NAME);
+    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+    return static_cast<int>(EventBoundary::kUnhandledErrorExitStatus);
+}
+
+int run(HINSTANCE instance, int showCommand) {
     // Builds the window hidden, starts Timer1 and runs Form_Load; an error
     // in load is reported and ends the process before anything is shown.
     MainForm form(instance);
@@ -17,4 +32,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
         }
     }
     return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    try {
+        return run(instance, showCommand);
+    } catch (const std::exception& failure) {
+        return reportStartFailure(failure);
+    }
 }
