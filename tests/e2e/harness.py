@@ -32,7 +32,8 @@ def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
 
 
 def _terminated(number, frame):
-    raise SystemExit(128 + number)
+    # As Ctrl+C: unittest stops at once instead of going on to the next test.
+    raise KeyboardInterrupt(f"signal {number}")
 
 
 class Desktop:
@@ -125,12 +126,12 @@ class Desktop:
 
     @staticmethod
     def _end(process, timeout=3):
-        if process.poll() is not None:
-            return
+        # The whole group, even when its leader has ended: what it started may
+        # live on. The leader is not reaped before this, so its id is still ours.
         try:
             os.killpg(process.pid, signal.SIGTERM)
         except ProcessLookupError:
-            return
+            pass
         try:
             process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
