@@ -6,6 +6,7 @@ accessibility bus, the way a screen reader reads it.
 
 import os
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -87,7 +88,7 @@ class ScreenReaderView(unittest.TestCase):
                 self.wait_for(lambda v: v.checked() == [index] and v.sliders[0].value == share,
                               f"option {index} checked and the slider at {share}")
                 # Several ticks later it still reads the same.
-                self.desktop.run(["sleep", "0.35"])
+                time.sleep(0.35)
                 view = self.view()
                 self.assertEqual(view.checked(), [index])
                 self.assertEqual(view.sliders[0].value, share)

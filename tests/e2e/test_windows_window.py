@@ -31,10 +31,6 @@ WS_MAXIMIZEBOX = 0x00010000
 WS_MINIMIZEBOX = 0x00020000
 
 
-def rect(r):
-    return list(r)
-
-
 class View:
     """One window of the program, its children named after the layout by
     their place in it."""
