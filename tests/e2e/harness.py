@@ -445,6 +445,18 @@ class WindowView:
         return [control.name for control in controls if control.focused]
 
 
+def frame_edge_drags(geometry, distance=90):
+    """Drags that pull a window's frame outwards, just outside the client area
+    `geometry`: by the border on its right, by the handle below it and by the
+    handle's grip at the bottom right corner. {name: (x0, y0, x1, y1)}."""
+    x, y, w, h = geometry
+    return {
+        "right edge": (x + w, y + h // 2, x + w + distance, y + h // 2),
+        "bottom edge": (x + w // 2, y + h + 2, x + w // 2, y + h + 2 + distance),
+        "corner": (x + w - 3, y + h + 3, x + w - 3 + distance, y + h + 3 + distance),
+    }
+
+
 def slider_thumb(shot, rect):
     """(centre x, width) of a horizontal slider's thumb in `shot`: the run of
     near-white pixels on a row just above or below the groove."""

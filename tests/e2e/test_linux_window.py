@@ -3,11 +3,12 @@
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import Desktop, near, slider_thumb, wait_until  # noqa: E402
+from harness import Desktop, frame_edge_drags, near, slider_thumb, wait_until  # noqa: E402
 from PIL import Image  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
@@ -49,6 +50,25 @@ class LinuxWindow(unittest.TestCase):
         self.assertIn("maximum size: 461 by 345", hints)
         actions = self.desktop.xprop(self.wid, "_NET_WM_ALLOWED_ACTIONS")
         self.assertNotIn("MAXIMIZE", actions)
+
+    def test_dragging_the_frame_does_not_resize_the_window(self):
+        # The same drags do resize a window that may be resized, so they do
+        # reach the frame.
+        other = self.desktop.start(["xmessage", "-name", "resizable", "a window to resize"])
+        self.addCleanup(self.desktop.stop, other)
+        resizable = self.desktop.wait_window(name="resizable")
+        for name in ("right edge", "bottom edge", "corner"):
+            with self.subTest(name):
+                for wid, grows in ((resizable, True), (self.wid, False)):
+                    self.desktop.activate(wid)
+                    before = self.desktop.geometry(wid)
+                    self.desktop.drag(*frame_edge_drags(before)[name])
+                    time.sleep(0.3)
+                    after = self.desktop.geometry(wid)
+                    if grows:
+                        self.assertGreater(after[2] * after[3], before[2] * before[3], name)
+                    else:
+                        self.assertEqual(after[2:], facts.CLIENT_SIZE)
 
     def test_window_icon_is_the_hamburger(self):
         out = self.desktop.run(["xprop", "-notype", "-id", str(self.wid), "32c", "_NET_WM_ICON"])

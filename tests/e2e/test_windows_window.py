@@ -15,7 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import Desktop, Wine, near, wait_until  # noqa: E402
+from harness import Desktop, Wine, frame_edge_drags, near, wait_until  # noqa: E402
 from random_input import WINDOWS_KEYS, burst  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types.exe")
@@ -133,14 +133,10 @@ class WindowsWindow(unittest.TestCase):
             with self.subTest(what):
                 self.assertTrue(near(shot.getpixel(where), rgb), f"{shot.getpixel(where)} at {where}")
 
-        # Drags on the frame's right edge, bottom edge and corner, outwards.
-        for name, (dx, dy) in {"right edge": (1, 0), "bottom edge": (0, 1),
-                               "corner": (1, 1)}.items():
+        # The drags that resize a resizable window on Linux (see the Linux suite).
+        for name in ("right edge", "bottom edge", "corner"):
             with self.subTest(name):
-                x, y, w, h = self.desktop.geometry(wid)
-                ex = x + w + 2 if dx else x + w // 2
-                ey = y + h + 2 if dy else y + h // 2
-                self.desktop.drag(ex, ey, ex + 90 * dx, ey + 90 * dy)
+                self.desktop.drag(*frame_edge_drags(self.desktop.geometry(wid))[name])
                 time.sleep(0.3)
                 self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
                 self.assertEqual(tuple(self.view(wid).window["client"]), facts.CLIENT_SIZE)
