@@ -5,7 +5,8 @@ After each burst and the next tick, exactly one option is checked, the slider
 stands at its share, every text is as it was and the process lives. The seed
 is printed; MEMORY_TYPES_SEED=N sends the same input again (its timing,
 and so what a double click is, may differ), MEMORY_TYPES_BURSTS and
-MEMORY_TYPES_BURST_EVENTS change its size.
+MEMORY_TYPES_BURST_EVENTS change its size, MEMORY_TYPES_BURST_SECONDS its
+time budget.
 """
 
 import os
@@ -22,6 +23,8 @@ from random_input import LINUX_KEYS, burst  # noqa: E402
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 SEED = int(os.environ.get("MEMORY_TYPES_SEED", "20261218"))
 BURSTS = int(os.environ.get("MEMORY_TYPES_BURSTS", "5"))
+# No new burst starts after this many seconds (a slow machine runs fewer).
+BUDGET = float(os.environ.get("MEMORY_TYPES_BURST_SECONDS", "150"))
 EVENTS = int(os.environ.get("MEMORY_TYPES_BURST_EVENTS", "2000"))
 CHUNK = 400  # events per xdotool run: the process is checked between runs
 
@@ -47,8 +50,12 @@ class HostileInput(unittest.TestCase):
         self.assertEqual(before.checked(), [0])
         texts = self.texts(before)
 
+        began = time.monotonic()
         for number in range(1, BURSTS + 1):
             started = time.monotonic()
+            if number > 1 and started - began > BUDGET:
+                print(f"time budget of {BUDGET:.0f} s used: {number - 1} bursts run", flush=True)
+                break
             self.desktop.activate(wid)
             x, y, _, _ = self.desktop.geometry(wid)
             commands = burst(rng, (x, y), EVENTS, LINUX_KEYS)

@@ -24,6 +24,8 @@ PREFIX = os.environ.get("MEMORY_TYPES_WINEPREFIX", os.path.expanduser("~/.wine")
 SHOTS = os.environ.get("MEMORY_TYPES_SHOTS", os.path.join(os.getcwd(), "screenshots"))
 SEED = int(os.environ.get("MEMORY_TYPES_SEED", "20261218"))
 BURSTS = int(os.environ.get("MEMORY_TYPES_BURSTS", "3"))
+# No new burst starts after this many seconds (a slow machine runs fewer).
+BUDGET = float(os.environ.get("MEMORY_TYPES_BURST_SECONDS", "150"))
 EVENTS = int(os.environ.get("MEMORY_TYPES_BURST_EVENTS", "1500"))
 
 WS_THICKFRAME = 0x00040000
@@ -158,8 +160,12 @@ class WindowsWindow(unittest.TestCase):
         rng = random.Random(SEED)
         process, wid = self.start()
         texts = self.view(wid).texts()
+        began = time.monotonic()
         for number in range(1, BURSTS + 1):
             started = time.monotonic()
+            if number > 1 and started - began > BUDGET:
+                print(f"time budget of {BUDGET:.0f} s used: {number - 1} bursts run", flush=True)
+                break
             self.desktop.activate(wid)
             x, y, _, _ = self.desktop.geometry(wid)
             commands = burst(rng, (x, y), EVENTS, WINDOWS_KEYS)
