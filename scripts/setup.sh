@@ -13,7 +13,13 @@ packages=(
     # the window's font: "Times New Roman" resolves to the metric-compatible Liberation Serif
     fonts-liberation2
     # a display, a window manager and a session bus for the end-to-end suites
-    xvfb openbox xdotool x11-utils wmctrl dbus dbus-x11 imagemagick python3 python3-pil
+    xvfb xauth openbox xdotool x11-utils wmctrl dbus dbus-x11 imagemagick python3 python3-pil
+    # the accessibility bus and the client library that screen readers use
+    at-spi2-core python3-pyatspi
+    # the file-system watch and the leak check of the end-to-end suites
+    strace valgrind
+    # setpriv, with which the harness ties what it starts to its own life
+    util-linux
     # the desktop files and the Debian package, and the validators that check them
     dpkg-dev desktop-file-utils appstream lintian gzip
     # the Windows build: the i686 cross compiler, Wine (32-bit) to run its tests, and the

@@ -13,6 +13,11 @@ cmake --preset linux
 cmake --build --preset linux -j "$jobs"
 ctest --preset linux -j "$jobs"
 
+echo "== Linux build with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
+
 echo "== Windows build (Win32, cross-compiled, tests under Wine)"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "MainFormLogic.h"
@@ -18,6 +19,10 @@ struct LoadCase {
     RecordingControls::SelectReport report;
     std::vector<std::int32_t> displayed;
 };
+
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FormLoad : public ::testing::TestWithParam<LoadCase> {};
 
@@ -48,6 +53,10 @@ struct ClickCase {
     std::int16_t index;
     std::int32_t share;
 };
+
+void PrintTo(const ClickCase& c, std::ostream* out) {
+    *out << "index " << c.index << ", share " << c.share;
+}
 
 class Click : public ::testing::TestWithParam<ClickCase> {};
 

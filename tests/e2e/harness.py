@@ -31,12 +31,9 @@ def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
-def _free_display():
-    for number in range(90, 400):
-        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(
-                f"/tmp/.X{number}-lock"):
-            return number
-    raise HarnessError("no free X display number")
+def _terminated(number, frame):
+    # As Ctrl+C: unittest stops at once instead of going on to the next test.
+    raise KeyboardInterrupt(f"signal {number}")
 
 
 class Desktop:
@@ -56,6 +53,10 @@ class Desktop:
     # ---- lifecycle ---------------------------------------------------------
 
     def __enter__(self):
+        # A runner's SIGTERM (ctest's timeout, `timeout`) unwinds like an
+        # error, so that everything started here is ended.
+        if signal.getsignal(signal.SIGTERM) is signal.SIG_DFL:
+            signal.signal(signal.SIGTERM, _terminated)
         try:
             self._start()
         except BaseException:
@@ -68,39 +69,49 @@ class Desktop:
         return False
 
     def _start(self):
-        for attempt in range(5):
-            number = _free_display()
-            server = self._spawn([
-                "Xvfb", f":{number}", "-screen", "0", f"{self.width}x{self.height}x24",
-                "-dpi", "96", "-nolisten", "tcp", "-noreset"
-            ])
-            socket = f"/tmp/.X11-unix/X{number}"
-            try:
-                wait_until(lambda: os.path.exists(socket) or server.poll() is not None,
-                           timeout=10, what="Xvfb")
-            except HarnessError:
-                pass
-            if server.poll() is None and os.path.exists(socket):
-                break
-            self._processes.remove(server)
-        else:
+        # Xvfb picks a free display number itself and writes it to the pipe
+        # once it accepts clients: no race with suites that start beside us.
+        reader, writer = os.pipe()
+        try:
+            server = self._spawn(["Xvfb", "-displayfd", str(writer), "-screen", "0",
+                                  f"{self.width}x{self.height}x24", "-dpi", "96", "-nolisten",
+                                  "tcp", "-noreset"], pass_fds=(writer,))
+            os.close(writer)
+            writer = None
+            announced = b""
+            with os.fdopen(reader, "rb") as pipe:
+                reader = None
+                announced = pipe.readline()
+        finally:
+            for fd in (reader, writer):
+                if fd is not None:
+                    os.close(fd)
+        if not announced.strip().isdigit() or server.poll() is not None:
             raise HarnessError("Xvfb did not start")
+        number = int(announced)
         self.display = f":{number}"
         self.env["DISPLAY"] = self.display
         wait_until(lambda: self._quiet(["xdpyinfo"]) == 0, what="X server answering")
 
-        bus = subprocess.run(
-            ["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-            env=self.env, capture_output=True, text=True, check=True)
-        address, pid = bus.stdout.split()[:2]
-        self._bus_pid = int(pid)
+        # In the foreground, so that it is ours to end like the rest.
+        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                          stdout=subprocess.PIPE)
+        address = bus.stdout.readline().decode().strip()
+        bus.stdout.close()
+        if not address:
+            raise HarnessError("the session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
         if self.accessibility:
+            # The launcher starts the accessibility bus and announces it on the
+            # session bus and on the root window, where Qt's bridge finds it.
             launcher = shutil.which("at-spi-bus-launcher") or "/usr/libexec/at-spi-bus-launcher"
             self._spawn([launcher, "--launch-immediately"])
+            wait_until(lambda: "AT_SPI_BUS(STRING)" in self.run(["xprop", "-root", "AT_SPI_BUS"],
+                                                                check=False),
+                       what="the accessibility bus")
+            # Qt turns its bridge on only when a screen reader asks for it, or with this.
             self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-            self.env["NO_AT_BRIDGE"] = "0"
 
         if self.window_manager:
             self._spawn(["openbox", "--sm-disable"])
@@ -111,23 +122,16 @@ class Desktop:
         for process in reversed(self._processes):
             self._end(process)
         self._processes.clear()
-        bus_pid = getattr(self, "_bus_pid", None)
-        if bus_pid:
-            try:
-                os.kill(bus_pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            self._bus_pid = None
         shutil.rmtree(self._tmp, ignore_errors=True)
 
     @staticmethod
     def _end(process, timeout=3):
-        if process.poll() is not None:
-            return
+        # The whole group, even when its leader has ended: what it started may
+        # live on. The leader is not reaped before this, so its id is still ours.
         try:
             os.killpg(process.pid, signal.SIGTERM)
         except ProcessLookupError:
-            return
+            pass
         try:
             process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -140,7 +144,11 @@ class Desktop:
     def _spawn(self, argv, **kwargs):
         kwargs.setdefault("stdout", subprocess.DEVNULL)
         kwargs.setdefault("stderr", subprocess.DEVNULL)
-        process = subprocess.Popen(argv, env=kwargs.pop("env", self.env), stdin=subprocess.DEVNULL,
+        # Each process gets a session of its own, so that it is ended with
+        # whatever it starts, and dies with the harness should the harness be
+        # killed before it can end it (a test runner's timeout).
+        process = subprocess.Popen(["setpriv", "--pdeathsig", "TERM", "--", *argv],
+                                   env=kwargs.pop("env", self.env), stdin=subprocess.DEVNULL,
                                    start_new_session=True, **kwargs)
         self._processes.append(process)
         return process
@@ -155,11 +163,12 @@ class Desktop:
 
     # ---- programs ----------------------------------------------------------
 
-    def start(self, argv, env=None, stderr=None):
+    def start(self, argv, env=None, stderr=None, stdout=None):
         """Starts a program as a user would; it is ended with the desktop."""
         full_env = dict(self.env)
         full_env.update(env or {})
         return self._spawn(list(argv), env=full_env,
+                           stdout=stdout if stdout is not None else subprocess.DEVNULL,
                            stderr=stderr if stderr is not None else subprocess.DEVNULL)
 
     def stop(self, process):
@@ -238,5 +247,246 @@ class Desktop:
         self.run(["wmctrl", "-i", "-c", hex(wid)])
 
 
+    def batch(self, commands):
+        """Runs many xdotool commands in one go, as fast as the server takes them."""
+        argv = ["xdotool"]
+        for command in commands:
+            argv += [str(part) for part in command]
+        self.run(argv)
+
+    # ---- processes ---------------------------------------------------------
+
+    @staticmethod
+    def running(executable):
+        """The pids of live processes whose executable is `executable`."""
+        target = os.path.realpath(executable)
+        pids = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                if os.readlink(f"/proc/{entry}/exe") != target:
+                    continue
+                with open(f"/proc/{entry}/stat") as stat:
+                    # A zombie has ended; only its parent has not reaped it yet.
+                    if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
+                        continue
+            except OSError:
+                continue
+            pids.append(int(entry))
+        return pids
+
+    @staticmethod
+    def cpu_time(pid):
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime + stime, in clock ticks
+
+    def wait_idle(self, pid, quiet=0.3, timeout=30):
+        """Waits until `pid` has used no CPU for `quiet` seconds: it has
+        worked off the input queued for it."""
+        def idle():
+            used = self.cpu_time(pid)
+            time.sleep(quiet)
+            return self.cpu_time(pid) == used
+        wait_until(idle, timeout=timeout, interval=0, what=f"process {pid} idle")
+
+    def screen_reader(self):
+        """The accessibility tree of this desktop, as a screen reader reads it."""
+        if not self.accessibility:
+            raise HarnessError("the desktop was started without the accessibility bus")
+        return ScreenReader(self.env)
+
+
+class Wine:
+    """Runs Windows programs of the build under Wine on a desktop, in the
+    build's own prefix, and reads their windows with the inspector."""
+
+    def __init__(self, desktop, prefix, inspector):
+        self.desktop = desktop
+        self.prefix = prefix
+        self.inspector = inspector
+        self.env = dict(desktop.env)
+        self.env.update({
+            "WINEPREFIX": prefix, "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            # With a session bus to reach, a library under Wine starts a bus
+            # daemon of its own that outlives the program.
+            "DBUS_SESSION_BUS_ADDRESS": "disabled:"
+        })
+
+    def start(self, exe, *arguments):
+        """Starts `exe`; its process is the Windows program itself."""
+        return self.desktop.start(["wine", exe, *arguments], env=self.env)
+
+    def windows(self):
+        """Every window of the program on this display, as the inspector reads it."""
+        import json
+        out = subprocess.run(["wine", self.inspector], env=self.env, capture_output=True,
+                             text=True, timeout=60).stdout
+        return json.loads(out[out.index("["):])
+
+    def wait_server_ended(self, timeout=60):
+        """Waits for the prefix's wineserver, and every process of it, to end."""
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=timeout)
+
+    def processes(self):
+        """Live processes that run in this prefix, other than this one."""
+        found = []
+        needle = f"WINEPREFIX={self.prefix}".encode()
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
+                continue
+            try:
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    if needle not in environ.read().split(b"\0"):
+                        continue
+                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                    found.append((int(entry), cmdline.read().replace(b"\0", b" ").decode()))
+            except OSError:
+                continue
+        return found
+
+
+class ScreenReader:
+    """Reads programs through AT-SPI (pyatspi), the interface screen readers use.
+
+    pyatspi connects to the session bus of the environment it is first used
+    in, so one process reads one desktop.
+    """
+
+    _bus = None
+
+    def __init__(self, env):
+        bus = env["DBUS_SESSION_BUS_ADDRESS"]
+        if ScreenReader._bus not in (None, bus):
+            raise HarnessError("pyatspi is already bound to another desktop in this process")
+        ScreenReader._bus = bus
+        for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            os.environ[key] = env[key]
+        import pyatspi
+        self.pyatspi = pyatspi
+
+    def application(self, pid, timeout=15):
+        def search():
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                app = desktop.getChildAtIndex(index)
+                try:
+                    if app is not None and app.get_process_id() == pid and app.childCount:
+                        return app
+                except Exception:  # an application that is just going away
+                    continue
+            return None
+        return wait_until(search, timeout=timeout, what=f"the accessible application of {pid}")
+
+    def descendants(self, accessible, role=None):
+        """Every descendant in tree order (the order a screen reader reads)."""
+        found = []
+        for child in accessible:
+            if child is None:
+                continue
+            if role is None or child.getRoleName() == role:
+                found.append(child)
+            found += self.descendants(child, role)
+        return found
+
+    def states(self, accessible):
+        return {self.pyatspi.stateToString(s) for s in accessible.getState().getStates()}
+
+    def text(self, accessible):
+        text = accessible.queryText()
+        return text.getText(0, text.characterCount)
+
+    def view(self, app):
+        """What a screen reader finds in the window, read afresh."""
+        app.clear_cache()
+        options = []
+        for button in self.descendants(app, "radio button"):
+            states = self.states(button)
+            options.append(Control(button.name, "checked" in states, "focused" in states,
+                                   "showing" in states, None))
+        slider = self.descendants(app, "slider")
+        texts = {}
+        for box in self.descendants(app, "text"):
+            states = self.states(box)
+            texts[box.name] = Control(box.name, False, "focused" in states, "showing" in states,
+                                      self.text(box))
+        labels = [label.name for label in self.descendants(app, "label")]
+        panels = [panel.name for panel in self.descendants(app, "panel")]
+        return WindowView(options=options,
+                          sliders=[Control(s.name, False, "focused" in self.states(s),
+                                           "showing" in self.states(s),
+                                           s.queryValue().currentValue) for s in slider],
+                          texts=texts, labels=labels, panels=panels)
+
+
+class Control:
+    def __init__(self, name, checked, focused, showing, value):
+        self.name, self.checked, self.focused, self.showing, self.value = (name, checked, focused,
+                                                                            showing, value)
+
+    def __repr__(self):
+        return (f"Control({self.name!r}, checked={self.checked}, focused={self.focused}, "
+                f"showing={self.showing}, value={self.value!r:.40})")
+
+
+class WindowView:
+    def __init__(self, options, sliders, texts, labels, panels):
+        self.options, self.sliders, self.texts, self.labels, self.panels = (options, sliders, texts,
+                                                                            labels, panels)
+
+    def checked(self):
+        """Indexes (in tree order) of the checked radio buttons."""
+        return [i for i, option in enumerate(self.options) if option.checked]
+
+    def focused(self):
+        """Names of the controls that have the focus."""
+        controls = self.options + self.sliders + list(self.texts.values())
+        return [control.name for control in controls if control.focused]
+
+
+def frame_edge_drags(geometry, distance=90):
+    """Drags that pull a window's frame outwards, just outside the client area
+    `geometry`: by the border on its right, by the handle below it and by the
+    handle's grip at the bottom right corner. {name: (x0, y0, x1, y1)}."""
+    x, y, w, h = geometry
+    return {
+        "right edge": (x + w, y + h // 2, x + w + distance, y + h // 2),
+        "bottom edge": (x + w // 2, y + h + 2, x + w // 2, y + h + 2 + distance),
+        "corner": (x + w - 3, y + h + 3, x + w - 3 + distance, y + h + 3 + distance),
+    }
+
+
+def slider_thumb(shot, rect):
+    """(centre x, width) of a horizontal slider's thumb in `shot`: the run of
+    near-white pixels on a row just above or below the groove."""
+    x0, y0, w, h = rect
+    for dy in (h // 2 - 4, h // 2 - 3, h // 2 + 4):
+        row = [shot.getpixel((x, y0 + dy)) for x in range(x0, x0 + w)]
+        white = [i for i, p in enumerate(row) if min(p) >= 235]
+        if white:
+            return x0 + (white[0] + white[-1]) / 2.0, (white[-1] - white[0] + 1)
+    raise HarnessError("no slider thumb found")
+
+
 def near(colour, expected, tolerance=6):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+import sys  # noqa: E402
+
+
+def _main(argv):
+    """harness.py [--accessibility] -- COMMAND...: runs COMMAND on a desktop of its own."""
+    accessibility = "--accessibility" in argv[: argv.index("--")]
+    command = argv[argv.index("--") + 1:]
+    with Desktop(accessibility=accessibility) as desktop:
+        process = desktop.start(command, stdout=sys.stdout, stderr=sys.stderr)
+        try:
+            return process.wait()
+        finally:
+            desktop.stop(process)
+
+
+if __name__ == "__main__":
+    sys.exit(_main(sys.argv[1:]))

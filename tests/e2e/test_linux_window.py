@@ -3,11 +3,12 @@
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import Desktop, near, wait_until  # noqa: E402
+from harness import Desktop, frame_edge_drags, near, slider_thumb, wait_until  # noqa: E402
 from PIL import Image  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
@@ -17,20 +18,7 @@ SHOTS = os.environ.get("MEMORY_TYPES_SHOTS", os.path.join(os.getcwd(), "screensh
 
 
 def slider_thumb_centre(shot):
-    """The x of the slider thumb's centre, in client pixels: the run of
-    near-white pixels on a row just above the groove."""
-    x0, y0, w, h = facts.SLIDER
-    for dy in (h // 2 - 4, h // 2 - 3, h // 2 + 4):
-        row = [shot.getpixel((x, y0 + dy)) for x in range(x0, x0 + w)]
-        white = [i for i, p in enumerate(row) if min(p) >= 235]
-        if white:
-            return x0 + (white[0] + white[-1]) / 2.0, (white[-1] - white[0] + 1)
-    raise AssertionError("no slider thumb found")
-
-
-def thumb_for(value, thumb_width):
-    x0, _, w, _ = facts.SLIDER
-    return x0 + thumb_width / 2.0 + value * (w - thumb_width) / 100.0
+    return slider_thumb(shot, facts.SLIDER)
 
 
 class LinuxWindow(unittest.TestCase):
@@ -63,6 +51,25 @@ class LinuxWindow(unittest.TestCase):
         actions = self.desktop.xprop(self.wid, "_NET_WM_ALLOWED_ACTIONS")
         self.assertNotIn("MAXIMIZE", actions)
 
+    def test_dragging_the_frame_does_not_resize_the_window(self):
+        # The same drags do resize a window that may be resized, so they do
+        # reach the frame.
+        other = self.desktop.start(["xmessage", "-name", "resizable", "a window to resize"])
+        self.addCleanup(self.desktop.stop, other)
+        resizable = self.desktop.wait_window(name="resizable")
+        for name in ("right edge", "bottom edge", "corner"):
+            with self.subTest(name):
+                for wid, grows in ((resizable, True), (self.wid, False)):
+                    self.desktop.activate(wid)
+                    before = self.desktop.geometry(wid)
+                    self.desktop.drag(*frame_edge_drags(before)[name])
+                    time.sleep(0.3)
+                    after = self.desktop.geometry(wid)
+                    if grows:
+                        self.assertGreater(after[2] * after[3], before[2] * before[3], name)
+                    else:
+                        self.assertEqual(after[2:], facts.CLIENT_SIZE)
+
     def test_window_icon_is_the_hamburger(self):
         out = self.desktop.run(["xprop", "-notype", "-id", str(self.wid), "32c", "_NET_WM_ICON"])
         values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
@@ -88,13 +95,13 @@ class LinuxWindow(unittest.TestCase):
     def test_click_on_third_option_moves_slider_to_five(self):
         shot = self.desktop.client_shot(self.wid)
         centre, width = slider_thumb_centre(shot)
-        self.assertAlmostEqual(centre, thumb_for(10, width), delta=2.0)
+        self.assertAlmostEqual(centre, facts.thumb_for(10, width), delta=2.0)
 
         self.desktop.click(*self.client_point(facts.centre(facts.option_rect(2))))
 
         def moved():
             c, _ = slider_thumb_centre(self.desktop.client_shot(self.wid))
-            return abs(c - thumb_for(5, width)) <= 2.0
+            return abs(c - facts.thumb_for(5, width)) <= 2.0
         wait_until(moved, timeout=3, what="the slider at 5")
         shot = self.desktop.client_shot(self.wid, os.path.join(SHOTS, "linux-third-option.png"))
         self.assertEqual(shot.getpixel(facts.centre(facts.option_rect(2)))[:1], (255,))

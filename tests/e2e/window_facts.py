@@ -26,6 +26,12 @@ TEXT = (8, 192, 449, 121)
 HIDDEN_TEXT = (40, 216, 449, 121)
 
 
+def thumb_for(value, thumb_width):
+    """Where the slider's thumb centre stands for `value` in 0..100."""
+    x0, _, w, _ = SLIDER
+    return x0 + thumb_width / 2.0 + value * (w - thumb_width) / 100.0
+
+
 def option_rect(index):
     x, y, w, h = OPTIONS[index]
     return (FRAME[0] + x, FRAME[1] + y, w, h)
@@ -53,3 +59,12 @@ def colour_probes():
         probes.append((f"option {index}, right end", (x + w - 3, y + h // 2), OPTION_RGB[index]))
         probes.append((f"option {index}, top edge", (x + w - 40, y + 1), OPTION_RGB[index]))
     return probes
+
+LABEL_CAPTION = "Психология - скорост на запомняне и време на забравяне"
+FRAME_CAPTION = "Скорост на запомняне и забравяне"
+# Text1 item 0: ten lines of 1,105 characters with their CR LF pairs; lines 4
+# to 7 are the option captions and line 9 names the project's topic.
+TEXT_LINES = 10
+TEXT_CHARACTERS = 1105
+TEXT_LINE_9 = "Тема на проекта: " + LABEL_CAPTION + "."
+HIDDEN_TEXT_START = "Неприятното в това да си първият"

@@ -166,6 +166,12 @@ void MainForm::createControls() {
                 break;
         }
     }
+    // The layout creates the option buttons from the bottom up, and a screen
+    // reader reads a container's children in the order they were made: lower
+    // each one, last index first, so that they read top to bottom, 0 to 3.
+    for (auto button = option1_.rbegin(); button != option1_.rend(); ++button) {
+        (*button)->lower();
+    }
 }
 
 void MainForm::createFrame() {

@@ -1,0 +1,102 @@
+"""A start, click and close of the real Linux program under valgrind: no leak
+and no memory error with the program's own code on its stack.
+
+Qt, fontconfig and the X libraries keep allocations until the process ends;
+those are not ours and are not counted.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_facts as facts  # noqa: E402
+from harness import Desktop, wait_until  # noqa: E402
+
+PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+LEAKS = {"Leak_DefinitelyLost", "Leak_IndirectlyLost", "Leak_PossiblyLost"}
+
+
+# The C run time, the loader and valgrind's own allocator: below these on the
+# stack is whoever asked for the memory or made the bad access.
+_RUNTIME = ("/vgpreload_", "/libc.so", "/libstdc++.so", "/ld-linux", "/libgcc_s.so", "/libm.so")
+
+
+def ours(frame):
+    """A stack frame in the program's own code: its executable, our sources or
+    one of our names."""
+    obj = frame.findtext("obj") or ""
+    directory = frame.findtext("dir") or ""
+    function = frame.findtext("fn") or ""
+    return (os.path.realpath(obj) == os.path.realpath(PROGRAM) and bool(frame.findtext("file"))) \
+        or (directory.startswith(SOURCE) and "/build/" not in directory + "/") \
+        or any(name in function for name in ("MainForm", "EventBoundary", "layout::",
+                                             "RuntimeError"))
+
+
+def culprit(frames):
+    """The innermost frame above the run time: the code that allocated the
+    block or made the access."""
+    for frame in frames:
+        if not any(part in (frame.findtext("obj") or "") for part in _RUNTIME):
+            return frame
+    return None
+
+
+class Valgrind(unittest.TestCase):
+    def test_start_click_close_leaks_nothing_of_ours(self):
+        report = os.environ.get("MEMORY_TYPES_VALGRIND_XML") or os.path.join(
+            tempfile.mkdtemp(prefix="memory-types-valgrind-"), "report.xml")
+        command = ["valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite,indirect,possible",
+                   "--errors-for-leak-kinds=definite,indirect,possible", "--num-callers=40",
+                   "--xml=yes", f"--xml-file={report}", PROGRAM]
+        with Desktop() as desktop:
+            process = desktop.start(command)
+            try:
+                wid = desktop.wait_window(pid=process.pid, timeout=120)
+                wait_until(lambda: desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=30,
+                           what="the window at its size")
+                time.sleep(1.0)
+                x, y, _, _ = desktop.geometry(wid)
+                cx, cy = facts.centre(facts.option_rect(1))
+                desktop.click(x + cx, y + cy)
+                time.sleep(1.0)  # a few ticks under valgrind
+                desktop.close_window(wid)
+                status = process.wait(timeout=120)
+            except subprocess.TimeoutExpired:
+                self.fail("the program did not end under valgrind")
+            finally:
+                desktop.stop(process)
+        self.assertEqual(status, 0)
+
+        tree = ElementTree.parse(report)
+        self.assertIsNotNone(tree.find("status"), "valgrind wrote no report")
+        found, beneath = [], 0
+        for error in tree.iter("error"):
+            # The first stack is where it happened; the others say where the
+            # block came from.
+            frames = list(error.find("stack").iter("frame"))
+            what = error.findtext("xwhat/text") or error.findtext("what")
+            first = culprit(frames)
+            if first is not None and ours(first):
+                where = [f"{f.findtext('fn')} ({f.findtext('file')}:{f.findtext('line')})"
+                         for f in frames]
+                found.append(f"{error.findtext('kind')}: {what}\n    " + "\n    ".join(where[:8]))
+            elif any(ours(frame) for frame in frames):
+                beneath += 1
+                print(f"not ours, though our code is further down its stack: {what}; made in "
+                      f"{first.findtext('fn') if first is not None else '?'} "
+                      f"({first.findtext('obj') if first is not None else '?'})")
+        counted = sum(1 for error in tree.iter("error") if error.findtext("kind") in LEAKS)
+        print(f"\nvalgrind: {counted} leak records in all, {len(found)} made by our code, "
+              f"{beneath} made by libraries called from it", flush=True)
+        self.assertEqual(found, [], "\n".join(found))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

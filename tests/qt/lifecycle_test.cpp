@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include "MainForm.h"
+
+namespace {
+
+// The real window, counting what reaches the slider through the logic.
+class CountingForm : public MainForm {
+public:
+    void SetShareDisplay(std::int32_t value) override {
+        ++displayed;
+        MainForm::SetShareDisplay(value);
+    }
+    int displayed = 0;
+};
+
+void processEventsFor(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+TEST(Lifecycle, NoTickReachesTheLogicAfterTheWindowIsClosed) {
+    CountingForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    processEventsFor(350);
+    ASSERT_GE(form.displayed, 2) << "the timer ticks while the window is open";
+
+    form.close();
+    const int atClose = form.displayed;
+    processEventsFor(350);
+    EXPECT_EQ(form.displayed, atClose);
+    EXPECT_FALSE(form.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
