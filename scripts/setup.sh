@@ -8,8 +8,8 @@ packages=(
     # build
     cmake g++ make pkg-config
     qt6-base-dev libgl-dev googletest libgtest-dev
-    # the benchmarks' map watcher (built with everything) and their instruction counts
-    libxcb1-dev valgrind
+    # the benchmarks' map watcher, built with everything (bench/run.sh also uses valgrind)
+    libxcb1-dev
     # the window's font: "Times New Roman" resolves to the metric-compatible Liberation Serif
     fonts-liberation2
     # a display, a window manager and a session bus for the end-to-end suites
