@@ -21,8 +21,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # One self-contained file: the compiler's own run-time libraries are linked
 # in, so only system DLLs are imported.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# A Release executable carries no symbol table: it is most of an unstripped file.
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # CTest runs every Windows test program through Wine, in a prefix of the
 # build's own (made on first use) so that nothing of the user's ~/.wine is
