@@ -34,19 +34,19 @@ void listen(xcb_connection_t* connection, xcb_window_t window, std::uint32_t mas
 
 bool isMapped(xcb_connection_t* connection, xcb_window_t window) {
     std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
-        xcb_get_window_attributes_reply(connection,
-                                        xcb_get_window_attributes(connection, window), nullptr),
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
+                                        nullptr),
         &std::free);
     return reply != nullptr && reply->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(
-                                                                 std::char_traits<char>::length(name)),
-                                              name),
-                              nullptr),
+        xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0,
+                            static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name),
+            nullptr),
         &std::free);
     return reply != nullptr ? reply->atom : XCB_NONE;
 }
@@ -54,10 +54,9 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
 std::uint32_t windowPid(xcb_connection_t* connection, xcb_window_t window) {
     const xcb_atom_t pidAtom = atom(connection, "_NET_WM_PID");
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, pidAtom,
-                                                XCB_ATOM_CARDINAL, 0, 1),
-                               nullptr),
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr),
         &std::free);
     if (reply == nullptr || xcb_get_property_value_length(reply.get()) < 4) {
         return 0;

@@ -20,8 +20,8 @@ std::wstring textOf(HWND hwnd) {
     // another process's controls.
     const auto length = static_cast<std::size_t>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
     std::wstring text(length + 1, L'\0');
-    text.resize(static_cast<std::size_t>(SendMessageW(hwnd, WM_GETTEXT, text.size(),
-                                                      reinterpret_cast<LPARAM>(text.data()))));
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
     return text;
 }
 
@@ -68,15 +68,15 @@ BOOL CALLBACK printChild(HWND child, LPARAM parent) {
     MapWindowPoints(nullptr, reinterpret_cast<HWND>(parent), reinterpret_cast<POINT*>(&rect), 2);
     const std::wstring text = textOf(child);
     const auto style = static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE));
-    std::printf("%s\n   {\"class\": %s, \"rect\": [%ld, %ld, %ld, %ld], \"visible\": %s, "
-                "\"style\": %lu, \"length\": %zu, \"hash\": \"%016llx\", \"check\": %ld, "
-                "\"position\": %ld}",
-                first ? "" : ",", json(className).c_str(), rect.left, rect.top,
-                rect.right - rect.left, rect.bottom - rect.top,
-                IsWindowVisible(child) ? "true" : "false", style, text.size(),
-                static_cast<unsigned long long>(fnv1a(text)),
-                static_cast<long>(SendMessageW(child, BM_GETCHECK, 0, 0)),
-                static_cast<long>(SendMessageW(child, TBM_GETPOS, 0, 0)));
+    std::printf(
+        "%s\n   {\"class\": %s, \"rect\": [%ld, %ld, %ld, %ld], \"visible\": %s, "
+        "\"style\": %lu, \"length\": %zu, \"hash\": \"%016llx\", \"check\": %ld, "
+        "\"position\": %ld}",
+        first ? "" : ",", json(className).c_str(), rect.left, rect.top, rect.right - rect.left,
+        rect.bottom - rect.top, IsWindowVisible(child) ? "true" : "false", style, text.size(),
+        static_cast<unsigned long long>(fnv1a(text)),
+        static_cast<long>(SendMessageW(child, BM_GETCHECK, 0, 0)),
+        static_cast<long>(SendMessageW(child, TBM_GETPOS, 0, 0)));
     first = false;
     return TRUE;
 }
@@ -93,15 +93,16 @@ BOOL CALLBACK printWindow(HWND hwnd, LPARAM count) {
     GetClientRect(hwnd, &client);
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
-    std::printf("%s {\"hwnd\": %lu, \"process\": %lu, \"visible\": %s, \"caption\": %s, "
-                "\"origin\": [%ld, %ld], \"client\": [%ld, %ld], \"style\": %lu, "
-                "\"exstyle\": %lu, \"children\": [",
-                *reinterpret_cast<int*>(count) == 0 ? "" : ",",
-                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hwnd)),
-                static_cast<unsigned long>(process), IsWindowVisible(hwnd) ? "true" : "false",
-                json(textOf(hwnd)).c_str(), origin.x, origin.y, client.right, client.bottom,
-                static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_STYLE)),
-                static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+    std::printf(
+        "%s {\"hwnd\": %lu, \"process\": %lu, \"visible\": %s, \"caption\": %s, "
+        "\"origin\": [%ld, %ld], \"client\": [%ld, %ld], \"style\": %lu, "
+        "\"exstyle\": %lu, \"children\": [",
+        *reinterpret_cast<int*>(count) == 0 ? "" : ",",
+        static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(hwnd)),
+        static_cast<unsigned long>(process), IsWindowVisible(hwnd) ? "true" : "false",
+        json(textOf(hwnd)).c_str(), origin.x, origin.y, client.right, client.bottom,
+        static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_STYLE)),
+        static_cast<unsigned long>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
     first = true;
     EnumChildWindows(hwnd, printChild, reinterpret_cast<LPARAM>(hwnd));
     std::printf("]}\n");

@@ -53,9 +53,9 @@ std::vector<HGDIOBJ> handedOut(const MainForm& form) {
         if (child == nullptr) {
             continue;  // the timer
         }
-        objects.push_back(reinterpret_cast<HGDIOBJ>(SendMessageW(
-            form.hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-            reinterpret_cast<LPARAM>(child))));
+        objects.push_back(reinterpret_cast<HGDIOBJ>(SendMessageW(form.hwnd(), WM_CTLCOLORSTATIC,
+                                                                 reinterpret_cast<WPARAM>(dc),
+                                                                 reinterpret_cast<LPARAM>(child))));
         objects.push_back(reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0)));
     }
     DeleteDC(dc);
