@@ -1,6 +1,6 @@
 """The real Windows program under Wine, on Xvfb with openbox.
 
-The window's state is read with the inspector (tests/win32/inspect.cpp),
+The window's state is read with the inspector (tests/win32/window_reader.cpp),
 which asks the controls themselves through their messages, as any program
 could: the check of each option button, the trackbar's position, each
 child's place, visibility and text.
@@ -19,7 +19,7 @@ from harness import Desktop, Wine, frame_edge_drags, near, wait_until  # noqa: E
 from random_input import WINDOWS_KEYS, burst  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types.exe")
-INSPECT = os.environ.get("MEMORY_TYPES_INSPECT", "inspect.exe")
+INSPECT = os.environ.get("MEMORY_TYPES_WINDOW_READER", "window_reader.exe")
 PREFIX = os.environ.get("MEMORY_TYPES_WINEPREFIX", os.path.expanduser("~/.wine"))
 SHOTS = os.environ.get("MEMORY_TYPES_SHOTS", os.path.join(os.getcwd(), "screenshots"))
 SEED = int(os.environ.get("MEMORY_TYPES_SEED", "20261218"))
