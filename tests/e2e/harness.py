@@ -12,6 +12,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 
 from PIL import Image
 
@@ -473,6 +474,26 @@ def near(colour, expected, tolerance=6):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
+class DesktopTestCase(unittest.TestCase):
+    """Tests that share one desktop, started once for their class; with
+    `accessibility`, also a screen reader's view of it as `reader`."""
+
+    accessibility = False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop(accessibility=cls.accessibility).__enter__()
+        try:
+            cls.reader = cls.desktop.screen_reader() if cls.accessibility else None
+        except BaseException:
+            cls.desktop.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+
 import sys  # noqa: E402
 
 
@@ -490,3 +511,4 @@ def _main(argv):
 
 if __name__ == "__main__":
     sys.exit(_main(sys.argv[1:]))
+

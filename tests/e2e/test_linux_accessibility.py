@@ -11,20 +11,13 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import Desktop, wait_until  # noqa: E402
+from harness import DesktopTestCase, wait_until  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 
 
-class ScreenReaderView(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = Desktop(accessibility=True).__enter__()
-        cls.reader = cls.desktop.screen_reader()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
+class ScreenReaderView(DesktopTestCase):
+    accessibility = True
 
     def setUp(self):
         self.process = self.desktop.start([PROGRAM])

@@ -17,7 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import Desktop, slider_thumb, wait_until  # noqa: E402
+from harness import DesktopTestCase, slider_thumb, wait_until  # noqa: E402
 from random_input import LINUX_KEYS, burst  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
@@ -28,15 +28,8 @@ BUDGET = float(os.environ.get("MEMORY_TYPES_BURST_SECONDS", "150"))
 EVENTS = int(os.environ.get("MEMORY_TYPES_BURST_EVENTS", "2000"))
 CHUNK = 400  # events per xdotool run: the process is checked between runs
 
-class HostileInput(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = Desktop(accessibility=True).__enter__()
-        cls.reader = cls.desktop.screen_reader()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
+class HostileInput(DesktopTestCase):
+    accessibility = True
 
     def test_random_bursts_leave_a_consistent_window(self):
         print(f"\nrandom bursts: seed {SEED}, {BURSTS} bursts of {EVENTS} events "

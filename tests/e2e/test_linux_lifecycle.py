@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import Desktop, slider_thumb, wait_until  # noqa: E402
+from harness import DesktopTestCase, slider_thumb, wait_until  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 
@@ -33,15 +33,8 @@ def session_members(session):
     return members
 
 
-class Lifecycle(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = Desktop(accessibility=True).__enter__()
-        cls.reader = cls.desktop.screen_reader()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
+class Lifecycle(DesktopTestCase):
+    accessibility = True
 
     def start(self):
         process = self.desktop.start([PROGRAM])

@@ -8,7 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import Desktop, frame_edge_drags, near, slider_thumb, wait_until  # noqa: E402
+from harness import DesktopTestCase, frame_edge_drags, near, slider_thumb, wait_until  # noqa: E402
 from PIL import Image  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
@@ -21,14 +21,7 @@ def slider_thumb_centre(shot):
     return slider_thumb(shot, facts.SLIDER)
 
 
-class LinuxWindow(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = Desktop().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
+class LinuxWindow(DesktopTestCase):
 
     def setUp(self):
         self.process = self.desktop.start([PROGRAM])
