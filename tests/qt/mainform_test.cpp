@@ -283,13 +283,3 @@ TEST(Boundary, PassesThroughWhenNothingFails) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("memory-types"));
-    return RUN_ALL_TESTS();
-}
