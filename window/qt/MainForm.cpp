@@ -22,6 +22,7 @@
 #include <iterator>
 #include <vector>
 
+#include "FixedSize.h"
 #include "RuntimeError.h"
 #include "UnhandledErrorReport.h"
 
@@ -160,7 +161,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     if (spec.resizable) {
         resize(client);
     } else {
-        setFixedSize(client);
+        holdFixedSize(this, client);
     }
     fillBackground(this, spec.backColor);
     setFont(windowFont());
