@@ -314,6 +314,7 @@ TEST(Settings, EveryVisibleControlHasItsOwnAccessibleName) {
               "Дял на избрания тип, в проценти");
     EXPECT_EQ(layout::shareText(45), "45%");
     EXPECT_EQ(layout::shareText(0), "0%");
+    EXPECT_EQ(layout::shareOfPeople(5), "5% от хората");
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ std::string shareText(int percent) {
     return std::to_string(percent) + '%';
 }
 
+std::string shareOfPeople(int percent) {
+    return shareText(percent) + " от хората";
+}
+
 const ControlSpec& control(std::string_view name, int index) {
     const auto position = find(name, index);
     if (!position) {

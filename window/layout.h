@@ -324,6 +324,8 @@ constexpr std::string_view accessibleName(const ControlSpec& entry) {
 
 // The share as a screen reader reads it: "10%", the slider's value with its unit.
 std::string shareText(int percent);
+// What the selected type's share means: "10% от хората".
+std::string shareOfPeople(int percent);
 
 // The control `name` item `index`; std::out_of_range when the layout has none.
 const ControlSpec& control(std::string_view name, int index = kNoIndex);

@@ -22,6 +22,7 @@
 #include <iterator>
 #include <vector>
 
+#include "Accessibility.h"
 #include "FixedSize.h"
 #include "RuntimeError.h"
 #include "UnhandledErrorReport.h"
@@ -56,6 +57,9 @@ void applyCommon(QWidget* widget, const layout::ControlSpec& entry) {
     // what it holds.
     widget->setObjectName(QString::fromStdString(layout::objectName(entry)));
     widget->setGeometry(pixelRect(entry.rect));
+    if (const std::string_view name = layout::accessibleName(entry); !name.empty()) {
+        widget->setAccessibleName(toQString(name));
+    }
     if (entry.backColor) {
         fillBackground(widget, *entry.backColor);
     }
@@ -152,6 +156,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
           report ? std::move(report) : EventBoundary::ShowReport([this](const RuntimeError& error) {
               showUnhandledErrorReport(this, error);
           })) {
+    readTopToBottom(this);  // before the title is set, which a screen reader hears of
     const layout::WindowSpec& spec = layout::kMainForm;
     setObjectName(toQString(spec.name));
     setWindowTitle(QString::fromStdString(layout::windowCaption()));
@@ -231,6 +236,7 @@ QWidget* MainForm::createFrame(const layout::ControlSpec& entry, QWidget* contai
 
 QWidget* MainForm::createOption(const layout::ControlSpec& entry, QWidget* container) {
     auto* button = new QRadioButton(toQString(entry.text), container);
+    selectByActionAsClick(button);
     // Tab lands only on the selected button (see focusNextPrevChild); clicks
     // and the arrow keys still reach every one.
     button->setFocusPolicy(Qt::StrongFocus);
@@ -282,7 +288,6 @@ QWidget* MainForm::createTextBox(const layout::ControlSpec& entry, QWidget* cont
     box->setTabChangesFocus(true);
     box->setUndoRedoEnabled(false);
     box->moveCursor(QTextCursor::Start);
-    box->setAccessibleName(QString::fromStdString(layout::objectName(entry)));
     return box;
 }
 
@@ -290,7 +295,11 @@ QWidget* MainForm::createSlider(const layout::ControlSpec& entry, QWidget* conta
     auto* slider = new QSlider(Qt::Horizontal, container);
     slider->setRange(entry.minimum, entry.maximum);
     slider->setFocusPolicy(Qt::StrongFocus);
-    slider->setAccessibleName(QString::fromStdString(layout::objectName(entry)));
+    // A screen reader reads the bare number; the description gives its unit.
+    connect(slider, &QSlider::valueChanged, slider, [slider](int value) {
+        slider->setAccessibleDescription(QString::fromStdString(layout::shareText(value)));
+    });
+    slider->setAccessibleDescription(QString::fromStdString(layout::shareText(slider->value())));
     return slider;
 }
 
@@ -339,6 +348,20 @@ void MainForm::SetShareDisplay(std::int32_t value) {
         throw runtime_errors::invalidPropertyValue();
     }
     display->setValue(value);
+    describeShownShare(value);
+}
+
+// The selected option carries the share just shown, so that a screen reader
+// can say it without leaving the group; the others carry none.
+void MainForm::describeShownShare(std::int32_t value) {
+    const QString shown = QString::fromStdString(layout::shareOfPeople(value));
+    for (int index = 0; index < layout::itemCount("Option1"); ++index) {
+        QRadioButton* button = option(static_cast<std::int16_t>(index));
+        const QString description = button->isChecked() ? shown : QString();
+        if (button->accessibleDescription() != description) {
+            button->setAccessibleDescription(description);  // raises the change for a screen reader
+        }
+    }
 }
 
 // The tab order of the layout, among the controls that take the focus; the
@@ -419,7 +442,9 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     QRadioButton* target = option(static_cast<std::int16_t>((current + step + count) % count));
-    target->setFocus(Qt::OtherFocusReason);
+    // Clicked before it takes the focus: a screen reader that announces the
+    // focused button then finds the share already in its description.
     target->click();
+    target->setFocus(Qt::OtherFocusReason);
     return true;
 }

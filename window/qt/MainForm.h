@@ -45,6 +45,7 @@ private:
     QWidget* createSlider(const layout::ControlSpec& entry, QWidget* container);
     QWidget* createLabel(const layout::ControlSpec& entry, QWidget* container);
     void placeOnScreen();
+    void describeShownShare(std::int32_t value);
 
     // The widget made from the layout's control `name` item `index`, or nullptr.
     QWidget* control(std::string_view name, int index = layout::kNoIndex) const;

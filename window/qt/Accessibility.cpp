@@ -1,0 +1,124 @@
+#include "Accessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QVariant>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+
+constexpr char kTopToBottom[] = "memoryTypesReadTopToBottom";
+constexpr char kActionAsClick[] = "memoryTypesActionAsClick";
+
+class TopToBottomWindow : public QAccessibleWidget {
+public:
+    explicit TopToBottomWindow(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    int childCount() const override { return static_cast<int>(children().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> shown = children();
+        return index >= 0 && index < shown.size()
+                   ? QAccessible::queryAccessibleInterface(shown[index])
+                   : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr || !child->object() || !child->object()->isWidgetType()) {
+            return -1;
+        }
+        return static_cast<int>(children().indexOf(static_cast<QWidget*>(child->object())));
+    }
+
+private:
+    // Not hidden rather than visible: the list is the same before the window
+    // is shown as after.
+    QList<QWidget*> children() const {
+        QList<QWidget*> shown;
+        for (QObject* child : widget()->children()) {
+            auto* control = qobject_cast<QWidget*>(child);
+            if (control != nullptr && !control->isWindow() && !control->isHidden()) {
+                shown.append(control);
+            }
+        }
+        std::stable_sort(shown.begin(), shown.end(), [](const QWidget* a, const QWidget* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+        return shown;
+    }
+};
+
+// Qt's own option button toggles it on an action, which checks it without the
+// click that the program answers.
+class ClickOnAction : public QAccessibleWidget {
+public:
+    explicit ClickOnAction(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State result = QAccessibleWidget::state();
+        result.checkable = true;
+        result.checked = button()->isChecked();
+        result.pressed = button()->isDown();
+        return result;
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        const QString own = QAccessibleWidget::text(kind);
+        return kind == QAccessible::Name && own.isEmpty() ? button()->text() : own;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override {
+        if (name == toggleAction() || name == pressAction()) {
+            if (button()->isEnabled()) {
+                button()->click();
+            }
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* makeInterface(const QString&, QObject* object) {
+    if (object == nullptr || !object->isWidgetType()) {
+        return nullptr;
+    }
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->property(kTopToBottom).toBool()) {
+        return new TopToBottomWindow(widget);
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget);
+        button != nullptr && button->property(kActionAsClick).toBool()) {
+        return new ClickOnAction(button);
+    }
+    return nullptr;
+}
+
+void installFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(makeInterface);
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace
+
+void readTopToBottom(QWidget* window) {
+    installFactory();
+    window->setProperty(kTopToBottom, true);
+}
+
+void selectByActionAsClick(QAbstractButton* button) {
+    installFactory();
+    button->setProperty(kActionAsClick, true);
+}
