@@ -1,10 +1,13 @@
 """The Linux program as a screen reader reads it, through AT-SPI.
 
-The window is driven with xdotool, as a user would, and read back through the
-accessibility bus, the way a screen reader reads it.
+The window is driven with xdotool, as a user would, and by an assistive
+tool's action, and read back through the accessibility bus, the way a screen
+reader reads it: the tree, the names and descriptions, and the events that
+make a screen reader speak.
 """
 
 import os
+import re
 import sys
 import time
 import unittest
@@ -14,6 +17,59 @@ import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, wait_until  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
+
+# What a pupil hears each control called, written out here rather than read
+# from the program.
+TEXT_NAME = "Описание на четирите типа и задание на проекта"
+SLIDER_NAME = "Дял на избрания тип, в проценти"
+# The window, top to bottom: (role, name); the frame holds the four options.
+READING_ORDER = [("label", facts.LABEL_CAPTION), ("panel", facts.FRAME_CAPTION),
+                 ("slider", SLIDER_NAME), ("text", TEXT_NAME)]
+# A developer's name for a control: Text1_0, Slider1_0, Frame1, ...
+OBJECT_NAME = re.compile(r"^[A-Z][A-Za-z]*\d(_\d+)?$")
+
+
+def percent(share):
+    return f"{share}%"
+
+
+def of_people(share):
+    return f"{share}% от хората"
+
+
+class EventLog:
+    """AT-SPI events as a screen reader receives them, collected while the
+    test pumps the main loop that delivers them."""
+
+    def __init__(self, pyatspi, kinds):
+        from gi.repository import GLib
+        self._context = GLib.MainContext.default()
+        self._pyatspi = pyatspi
+        self._kinds = kinds
+        self.events = []
+        for kind in kinds:
+            pyatspi.Registry.registerEventListener(self._record, kind)
+
+    def close(self):
+        for kind in self._kinds:
+            self._pyatspi.Registry.deregisterEventListener(self._record, kind)
+
+    def _record(self, event):
+        try:
+            self.events.append((event.type, event.source.getRoleName(), event.source.name,
+                                event.source.description))
+        except Exception:  # the source went away before it was read
+            pass
+
+    def pump(self):
+        while self._context.iteration(False):
+            pass
+
+    def wait_for(self, predicate, what, timeout=3):
+        def seen():
+            self.pump()
+            return any(predicate(event) for event in self.events)
+        wait_until(seen, timeout=timeout, what=f"{what}; seen: {self.events}")
 
 
 class ScreenReaderView(DesktopTestCase):
@@ -28,6 +84,19 @@ class ScreenReaderView(DesktopTestCase):
 
     def view(self):
         return self.reader.view(self.app)
+
+    def window(self):
+        self.app.clear_cache()
+        windows = [child for child in self.app if child is not None]
+        self.assertEqual(len(windows), 1, "one window")
+        return windows[0]
+
+    def options(self):
+        return self.reader.descendants(self.app, "radio button")
+
+    def slider(self):
+        (slider,) = self.reader.descendants(self.app, "slider")
+        return slider
 
     def click_option(self, index):
         x, y, _, _ = self.desktop.geometry(self.wid)
@@ -47,17 +116,66 @@ class ScreenReaderView(DesktopTestCase):
             self.fail(f"{what}: {seen[0].__dict__ if seen else 'nothing read'}")
         return seen[0]
 
-    def test_tree_after_load(self):
-        view = self.view()
-        self.assertEqual([option.name for option in view.options], facts.CAPTIONS,
-                         "the option buttons, in the order a screen reader reads them")
-        self.assertEqual(view.checked(), [0])
-        self.assertTrue(all(option.showing for option in view.options))
-        self.assertEqual([(s.name, s.value) for s in view.sliders], [("Slider1_0", 10.0)])
-        self.assertEqual(view.labels, [facts.LABEL_CAPTION])
-        self.assertEqual(view.panels, [facts.FRAME_CAPTION])
+    def wait_shown(self, index, how):
+        """Waits until option `index` is the one checked, the slider shows its
+        share and only its description carries the share, as a screen reader
+        reads them."""
+        share = facts.SHARES[index]
+        expected = [of_people(share) if i == index else "" for i in range(4)]
 
-        text = view.texts["Text1_0"]
+        def shown(view):
+            if view.checked() != [index] or view.sliders[0].value != float(share):
+                return False
+            self.app.clear_cache()
+            return ([option.description for option in self.options()] == expected
+                    and self.slider().description == percent(share))
+        self.wait_for(shown, f"{how}: option {index} checked, showing and describing {share}%")
+
+    def assert_share_announced(self, log, index, how):
+        share = facts.SHARES[index]
+        log.wait_for(lambda e: e == ("object:property-change:accessible-description",
+                                     "radio button", facts.CAPTIONS[index], of_people(share)),
+                     f"{how}: option {index}'s description changed to {of_people(share)}")
+
+    def listen(self):
+        log = EventLog(self.reader.pyatspi, ["object:property-change:accessible-description",
+                                             "object:state-changed:checked", "focus:"])
+        self.addCleanup(log.close)
+        log.pump()
+        log.events.clear()
+        return log
+
+    # ---- the tree --------------------------------------------------------
+
+    def test_tree_reads_top_to_bottom_in_bulgarian(self):
+        window = self.window()
+        self.assertEqual(window.getRoleName(), "frame")
+        self.assertTrue(window.name.endswith(facts.TITLE_END), window.name)
+        self.assertEqual([(child.getRoleName(), child.name) for child in window], READING_ORDER,
+                         "the window's children in reading order, the hidden box not among them")
+        frame = window[1]
+        self.assertEqual([(child.getRoleName(), child.name) for child in frame],
+                         [("radio button", caption) for caption in facts.CAPTIONS])
+
+        everything = self.reader.descendants(self.app)
+        for accessible in everything:
+            with self.subTest(role=accessible.getRoleName(), name=accessible.name):
+                self.assertIsNone(OBJECT_NAME.match(accessible.name), "a developer's name")
+                self.assertNotIn("Text1", accessible.name + accessible.description)
+        texts = self.reader.descendants(self.app, "text")
+        self.assertEqual([box.name for box in texts], [TEXT_NAME], "one text box: the shown one")
+        self.assertFalse(self.reader.text(texts[0]).startswith(facts.HIDDEN_TEXT_START))
+
+        # After the load: the first option selected, its share in its
+        # description and in the slider's.
+        self.assertEqual([o.description for o in self.options()], [of_people(10), "", "", ""])
+        slider = self.slider()
+        self.assertEqual((slider.queryValue().currentValue, slider.description), (10.0, "10%"))
+        self.assertEqual(self.view().focused(), [TEXT_NAME])
+
+    def test_text_box_reads_the_assignment(self):
+        view = self.view()
+        text = view.texts[TEXT_NAME]
         self.assertTrue(text.showing)
         lines = text.value.split("\n")
         # Each CR LF reads as one line break; the last line ends with one too.
@@ -68,30 +186,61 @@ class ScreenReaderView(DesktopTestCase):
         self.assertEqual(lines[8], facts.TEXT_LINE_9)
         self.assertTrue(lines[2].endswith(":"), lines[2])
 
-        hidden = view.texts.get("Text1_1")
-        self.assertTrue(hidden is None or not hidden.showing, hidden)
-        self.assertEqual(view.focused(), ["Text1_0"])
+    # ---- choosing a type, three ways ---------------------------------------
 
-    def test_each_click_shows_its_share_and_the_ticks_keep_it(self):
+    def test_each_click_says_its_share_and_the_ticks_keep_it(self):
+        log = self.listen()
         # Option 0 last, so that its 10 comes from the click and not from the load.
         for index in (1, 2, 3, 0):
             with self.subTest(option=index):
                 self.click_option(index)
-                share = float(facts.SHARES[index])
-                self.wait_for(lambda v: v.checked() == [index] and v.sliders[0].value == share,
-                              f"option {index} checked and the slider at {share}")
+                self.wait_shown(index, "a click")
+                self.assert_share_announced(log, index, "a click")
                 # Several ticks later it still reads the same.
                 time.sleep(0.35)
-                view = self.view()
-                self.assertEqual(view.checked(), [index])
-                self.assertEqual(view.sliders[0].value, share)
+                self.wait_shown(index, "after ticks")
+
+    def test_arrow_keys_say_each_share_without_leaving_the_group(self):
+        self.click_option(0)
+        self.wait_shown(0, "a click")
+        log = self.listen()
+        # Down through the group and round past the end, then Up back round.
+        for key, index in (("Down", 1), ("Down", 2), ("Right", 3), ("Down", 0), ("Up", 3),
+                           ("Left", 2)):
+            with self.subTest(key=key, option=index):
+                self.desktop.key(key)
+                self.wait_shown(index, key)
+                self.assertEqual(self.view().focused(), [facts.CAPTIONS[index]])
+                self.assert_share_announced(log, index, key)
+                # When a screen reader handles the focus, the button carries
+                # its share, so that the announcement of the focus can say it.
+                log.wait_for(lambda e: e[0] == "focus:" and e[2] == facts.CAPTIONS[index],
+                             f"{key}: the focus on option {index}")
+                focus = [e for e in log.events if e[0] == "focus:"][-1]
+                self.assertEqual(focus[3], of_people(facts.SHARES[index]))
+
+    def test_an_assistive_tools_action_selects_as_a_click(self):
+        log = self.listen()
+        for index in (2, 3, 1, 0):
+            with self.subTest(option=index):
+                action = self.options()[index].queryAction()
+                names = [action.getName(i) for i in range(action.nActions)]
+                self.assertIn("Toggle", names)
+                action.doAction(names.index("Toggle"))
+                self.wait_shown(index, "an action")
+                self.assert_share_announced(log, index, "an action")
+        # The selected button's action again is a repeated click: nothing changes.
+        action = self.options()[0].queryAction()
+        action.doAction(0)
+        time.sleep(0.3)
+        self.wait_shown(0, "the action again")
 
     def test_tab_goes_text_slider_selected_option_and_back(self):
         self.click_option(2)
         self.wait_for(lambda v: v.checked() == [2], "option 2 checked")
         self.desktop.key("Tab")  # from the clicked option back to the text box
-        expected = ["Text1_0", "Slider1_0", facts.CAPTIONS[2], "Text1_0", "Slider1_0"]
-        self.wait_for(lambda v: v.focused() == [expected[0]], "the focus in Text1_0")
+        expected = [TEXT_NAME, SLIDER_NAME, facts.CAPTIONS[2], TEXT_NAME, SLIDER_NAME]
+        self.wait_for(lambda v: v.focused() == [expected[0]], "the focus in the text box")
         for name in expected[1:]:
             self.desktop.key("Tab")
             self.wait_for(lambda v: v.focused() == [name], f"Tab to {name}")
@@ -99,6 +248,19 @@ class ScreenReaderView(DesktopTestCase):
             self.desktop.key("shift+Tab")
             self.wait_for(lambda v: v.focused() == [name], f"Shift+Tab back to {name}")
 
+    def test_slider_describes_its_value_in_percent_as_it_moves(self):
+        self.click_option(3)
+        self.wait_shown(3, "a click")
+        self.desktop.key("Tab", "Tab")  # option, text box, slider
+        self.wait_for(lambda v: v.focused() == [SLIDER_NAME], "the focus on the slider")
+        log = self.listen()
+        self.desktop.key("Left")
+        # The user's key moves it and the next tick brings it back to the
+        # share; each value is described as it is shown.
+        for value in (44, 45):
+            log.wait_for(lambda e: e == ("object:property-change:accessible-description",
+                                         "slider", SLIDER_NAME, percent(value)),
+                         f"the slider described as {percent(value)}")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

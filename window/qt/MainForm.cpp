@@ -235,8 +235,11 @@ QWidget* MainForm::createFrame(const layout::ControlSpec& entry, QWidget* contai
 }
 
 QWidget* MainForm::createOption(const layout::ControlSpec& entry, QWidget* container) {
-    auto* button = new QRadioButton(toQString(entry.text), container);
+    // Marked before its caption is set: setting it is already news for a
+    // screen reader, which then asks for the button's accessible interface.
+    auto* button = new QRadioButton(container);
     selectByActionAsClick(button);
+    button->setText(toQString(entry.text));
     // Tab lands only on the selected button (see focusNextPrevChild); clicks
     // and the arrow keys still reach every one.
     button->setFocusPolicy(Qt::StrongFocus);
@@ -442,8 +445,8 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     QRadioButton* target = option(static_cast<std::int16_t>((current + step + count) % count));
-    // Clicked before it takes the focus: a screen reader that announces the
-    // focused button then finds the share already in its description.
+    // Clicked before it takes the focus, so that the new share's description
+    // reaches a screen reader before the focus event that it announces.
     target->click();
     target->setFocus(Qt::OtherFocusReason);
     return true;
