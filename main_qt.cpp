@@ -2,6 +2,7 @@
 #include <string>
 
 #include "MainForm.h"
+#include "Translation.h"
 #include "layout.h"
 
 int main(int, char**) {
@@ -12,6 +13,7 @@ int main(int, char**) {
     int count = 1;
     QApplication application(count, arguments);
     QApplication::setApplicationName(QString::fromStdString(name));
+    loadQtBulgarianTranslation();
 
     // Builds the window hidden, starts Timer1 and runs Form_Load.
     MainForm form;

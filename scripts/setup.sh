@@ -16,6 +16,10 @@ packages=(
     xvfb xauth openbox xdotool x11-utils wmctrl dbus dbus-x11 imagemagick python3 python3-pil
     # the accessibility bus and the client library that screen readers use
     at-spi2-core python3-pyatspi
+    # Qt's own words in Bulgarian (a context menu, a message box's buttons)
+    qt6-translations-l10n
+    # a Wayland compositor and Qt's Wayland plug-in, for the suite that runs under them
+    weston qt6-wayland
     # the file-system watch and the leak check of the end-to-end suites
     strace valgrind
     # setpriv, with which the harness ties what it starts to its own life

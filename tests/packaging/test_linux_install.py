@@ -91,10 +91,11 @@ class DebianPackage(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.work, ignore_errors=True)
 
-    def test_depends_on_the_qt_libraries_and_the_font(self):
+    def test_depends_on_the_qt_libraries_the_font_and_qts_bulgarian(self):
         info = run(["dpkg-deb", "--info", self.package], check=True).stdout
         depends = re.search(r"^ Depends: (.*)$", info, re.M).group(1)
-        for package in ("libqt6core6", "libqt6gui6", "libqt6widgets6", "fonts-liberation2"):
+        for package in ("libqt6core6", "libqt6gui6", "libqt6widgets6", "fonts-liberation2",
+                        "qt6-translations-l10n"):
             self.assertRegex(depends, rf"(^|, ){re.escape(package)}\b", depends)
         self.assertRegex(info, r"(?m)^ Section: education$")
 
