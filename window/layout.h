@@ -67,7 +67,8 @@ struct ControlSpec {
     bool centred = false;  // label text centred horizontally
     int minimum = 0;       // slider range
     int maximum = 0;
-    int intervalMs = 0;  // timer
+    int tickInterval = 0;  // slider: a tick mark every so many units; 0, none
+    int intervalMs = 0;    // timer
 };
 
 // ---- texts -----------------------------------------------------------------
