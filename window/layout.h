@@ -259,7 +259,10 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
      .accessibleName = detail::kSliderName,
      .tabIndex = 3,
      .minimum = 0,
-     .maximum = 100},
+     .maximum = 100,
+     // A tick every 10 (a percent scale) would need room below the thumb:
+     // in 17 pixels a trackbar shows only their first pixel, so none.
+     .tickInterval = 0},
     {.name = "Label1",
      .index = 0,
      .kind = ControlKind::Label,

@@ -288,6 +288,8 @@ QWidget* MainForm::createTextBox(const layout::ControlSpec& entry, QWidget* cont
 QWidget* MainForm::createSlider(const layout::ControlSpec& entry, QWidget* container) {
     auto* slider = new QSlider(Qt::Horizontal, container);
     slider->setRange(entry.minimum, entry.maximum);
+    slider->setTickInterval(entry.tickInterval);
+    slider->setTickPosition(entry.tickInterval > 0 ? QSlider::TicksBelow : QSlider::NoTicks);
     slider->setFocusPolicy(Qt::StrongFocus);
     slider->setAccessibleName(QString::fromStdString(layout::objectName(entry)));
     return slider;
