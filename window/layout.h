@@ -260,8 +260,9 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
      .tabIndex = 3,
      .minimum = 0,
      .maximum = 100,
-     // A tick every 10 (a percent scale) would need room below the thumb:
-     // in 17 pixels a trackbar shows only their first pixel, so none.
+     // A tick every 10 (a percent scale) needs room below the thumb: in 17
+     // pixels the Windows trackbar shows only a pixel of each and cuts the
+     // thumb's point, a shorter thumb or not. None in either build.
      .tickInterval = 0},
     {.name = "Label1",
      .index = 0,
