@@ -322,7 +322,7 @@ void MainForm::onDpiChanged(int dpi, const RECT& suggested) {
                          rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 bool MainForm::createControl(std::size_t position) {
