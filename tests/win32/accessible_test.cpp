@@ -20,17 +20,10 @@
 
 #include "MainForm.h"
 #include "RuntimeError.h"
+#include "WideText.h"
 #include "layout.h"
 
 namespace {
-
-std::wstring wide(std::string_view utf8) {
-    std::wstring out(utf8.size(), L'\0');
-    out.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(),
-                            static_cast<int>(out.size()))));
-    return out;
-}
 
 std::string narrow(const std::wstring& text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
@@ -208,9 +201,9 @@ TEST(Annotations, TheTextBoxAndTheSliderAreNamedFromTheLayoutAndNothingElse) {
     HWND text = form->child("Text1", 0);
     HWND slider = form->child("Slider1", 0);
     EXPECT_EQ(service.latest(text, PROPID_ACC_NAME),
-              wide(layout::control("Text1", 0).accessibleName));
+              toWide(layout::control("Text1", 0).accessibleName));
     EXPECT_EQ(service.latest(slider, PROPID_ACC_NAME),
-              wide(layout::control("Slider1", 0).accessibleName));
+              toWide(layout::control("Slider1", 0).accessibleName));
     // The frame, the options and the label are named by their captions; the
     // hidden box is never met.
     for (const Annotation& annotation : service.set) {
@@ -351,7 +344,8 @@ TEST(Oleacc, EveryControlAScreenReaderMeetsIsNamedInBulgarian) {
             if (!entry.accessibleName.empty() && FAILED(service)) {
                 continue;  // named through the service, which takes nothing here
             }
-            EXPECT_EQ(name.text, wide(layout::accessibleName(entry))) << layout::objectName(entry);
+            EXPECT_EQ(name.text, toWide(layout::accessibleName(entry)))
+                << layout::objectName(entry);
             if (entry.kind == layout::ControlKind::Slider) {
                 EXPECT_EQ(value.text, L"10%");
             }
