@@ -28,7 +28,7 @@ export async function launch() {
   const args = [
     '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-default-apps',
-    '--font-render-hinting=none', `--user-data-dir=${profile}`,
+    '--font-render-hinting=none', '--force-color-profile=srgb', `--user-data-dir=${profile}`,
   ];
   // Chromium refuses its sandbox to root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
@@ -36,6 +36,8 @@ export async function launch() {
     executablePath: chromiumPath(),
     headless: true,
     args,
+    // Scroll bars are part of what a user sees.
+    ignoreDefaultArgs: ['--hide-scrollbars'],
     defaultViewport: {width: 800, height: 600},
   });
   const close = browser.close.bind(browser);
@@ -84,3 +86,71 @@ export async function serve(folder) {
     close: () => new Promise((resolve) => server.close(resolve)),
   };
 }
+
+// The layout table, as the page's build has it.
+export function layoutTable() {
+  const output = execFileSync(process.execPath,
+      ['--no-experimental-fetch', process.env.MEMORY_TYPES_LAYOUT_JSON], {encoding: 'utf8'});
+  const table = JSON.parse(output);
+  table.byId = Object.fromEntries(table.controls.map((control) => [control.id, control]));
+  return table;
+}
+
+// A new page of `browser` at `url`, its viewport the size given, with what
+// it writes to the console and every request it makes recorded; resolves
+// once the window is there (the text box has the focus).
+export async function openPage(browser, url, viewport = {width: 800, height: 600}) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  page.consoleLines = [];
+  page.pageErrors = [];
+  page.requests = [];
+  page.on('console', (message) => page.consoleLines.push(message.text()));
+  page.on('pageerror', (error) => page.pageErrors.push(error.message));
+  page.on('request', (request) => page.requests.push(request.url()));
+  await page.goto(url, {waitUntil: 'load'});
+  await page.waitForFunction(() => document.activeElement?.id === 'Text1_0', {timeout: 10000});
+  return page;
+}
+
+// The colour of each point of a screenshot of `page`, as [red, green, blue],
+// read back through a canvas in a page of its own.
+export async function pixelsAt(browser, page, points) {
+  const png = await page.screenshot({encoding: 'base64'});
+  const reader = await browser.newPage();
+  try {
+    return await reader.evaluate(async (data, wanted) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + data;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return wanted.map(([x, y]) => Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3)));
+    }, png, points);
+  } finally {
+    await reader.close();
+  }
+}
+
+// Each control's rectangle (an option button's: its label's) relative to
+// the window, and the window's own on the page, as [left, top, width, height].
+export async function places(page, ids) {
+  return page.evaluate((wanted) => {
+    const rectOf = (element) => {
+      const rect = element.getBoundingClientRect();
+      return [rect.left, rect.top, rect.width, rect.height];
+    };
+    const window = rectOf(document.getElementById('MainForm'));
+    const controls = Object.fromEntries(wanted.map((id) => {
+      const element = document.getElementById(id);
+      const rect = rectOf(element.type === 'radio' ? element.closest('label') : element);
+      return [id, [rect[0] - window[0], rect[1] - window[1], rect[2], rect[3]]];
+    }));
+    return {window, controls};
+  }, ids);
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

@@ -49,8 +49,8 @@ MainForm::MainForm(EventBoundary::ShowReport report)
                 report ? std::move(report) : EventBoundary::ShowReport(showUnhandledErrorReport)) {
     const layout::WindowSpec& spec = layout::kMainForm;
     const layout::Rgb back = layout::colorToRgb(spec.backColor);
-    page::createWindow(pixels(spec.clientWidthTwips), pixels(spec.clientHeightTwips), back.red,
-                       back.green, back.blue,
+    page::createWindow(spec.name, pixels(spec.clientWidthTwips), pixels(spec.clientHeightTwips),
+                       back.red, back.green, back.blue,
                        {.face = spec.font.face,
                         .pointSize = spec.font.pointSize,
                         .weight = spec.font.weight,
@@ -111,6 +111,10 @@ void MainForm::createControls() {
                 break;
         }
         page::setName(position, layout::objectName(entry));
+        // A caption names its control by itself; the others get their own name.
+        if (!entry.accessibleName.empty()) {
+            page::setAccessibleName(position, entry.accessibleName);
+        }
         page::place(position, pixels(entry.rect.left), pixels(entry.rect.top),
                     pixels(entry.rect.width), pixels(entry.rect.height));
         if (entry.backColor) {
@@ -166,5 +170,5 @@ void MainForm::SetShareDisplay(std::int32_t value) {
     if (value < slider.minimum || value > slider.maximum) {
         throw runtime_errors::invalidPropertyValue();
     }
-    page::setValue(positionOf(position), value);
+    page::setValue(positionOf(position), value, layout::shareText(value));
 }

@@ -2,8 +2,9 @@
 
 // Defined in page.js.
 extern "C" {
-void page_create_window(int width, int height, int red, int green, int blue, const char* face,
-                        int faceLength, int pointSize, int weight, int italic);
+void page_create_window(const char* name, int nameLength, int width, int height, int red, int green,
+                        int blue, const char* face, int faceLength, int pointSize, int weight,
+                        int italic);
 void page_set_title(const char* title, int length);
 void page_set_icon(const unsigned char* png, int size);
 void page_create_frame(int position, int container);
@@ -23,7 +24,7 @@ void page_set_read_only(int position);
 void page_hide(int position);
 void page_watch_option(int position, page::OptionChanged changed, void* context);
 void page_check(int position);
-void page_set_value(int position, int value);
+void page_set_value(int position, int value, const char* text, int textLength);
 void page_focus_at_start(int position);
 void page_show_report(const char* title, int titleLength, const char* text, int textLength,
                       const char* button, int buttonLength);
@@ -36,9 +37,10 @@ int length(std::string_view text) {
 }
 }  // namespace
 
-void createWindow(int width, int height, int red, int green, int blue, const Font& font) {
-    page_create_window(width, height, red, green, blue, font.face.data(), length(font.face),
-                       font.pointSize, font.weight, font.italic ? 1 : 0);
+void createWindow(std::string_view name, int width, int height, int red, int green, int blue,
+                  const Font& font) {
+    page_create_window(name.data(), length(name), width, height, red, green, blue, font.face.data(),
+                       length(font.face), font.pointSize, font.weight, font.italic ? 1 : 0);
 }
 
 void setTitle(std::string_view title) {
@@ -117,8 +119,8 @@ void check(int position) {
     page_check(position);
 }
 
-void setValue(int position, int value) {
-    page_set_value(position, value);
+void setValue(int position, int value, std::string_view spoken) {
+    page_set_value(position, value, spoken.data(), length(spoken));
 }
 
 void focusAtStart(int position) {

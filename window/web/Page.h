@@ -18,7 +18,10 @@ struct Font {
     bool italic;
 };
 
-void createWindow(int width, int height, int red, int green, int blue, const Font& font);
+// The window: an element named `name`, centred on the page, that holds the
+// controls; on a viewport smaller than it, it shrinks to fit.
+void createWindow(std::string_view name, int width, int height, int red, int green, int blue,
+                  const Font& font);
 void setTitle(std::string_view title);
 void setIcon(const unsigned char* png, std::size_t size);
 
@@ -46,7 +49,8 @@ using OptionChanged = void (*)(void* context, int position);
 void watchOption(int position, OptionChanged changed, void* context);
 
 void check(int position);
-void setValue(int position, int value);
+// The slider's value, and the same value as a screen reader should say it.
+void setValue(int position, int value, std::string_view spoken);
 // The focus into a text box, the caret before its first character.
 void focusAtStart(int position);
 

@@ -79,8 +79,8 @@ mergeInto(LibraryManager.library, {
   },
 
   page_create_window__deps: ['$Page'],
-  page_create_window: function(width, height, red, green, blue, face, faceLength, pointSize,
-                               weight, italic) {
+  page_create_window: function(name, nameLength, width, height, red, green, blue, face,
+                               faceLength, pointSize, weight, italic) {
     var body = document.body;
     body.style.margin = '0';
     body.style.minHeight = '100vh';
@@ -93,6 +93,7 @@ mergeInto(LibraryManager.library, {
     holder.style.flex = 'none';
     holder.style.overflow = 'hidden';
     var root = document.createElement('div');
+    root.id = Page.string(name, nameLength);
     root.style.position = 'relative';
     root.style.width = width + 'px';
     root.style.height = height + 'px';
@@ -203,11 +204,25 @@ mergeInto(LibraryManager.library, {
 
   page_place__deps: ['$Page'],
   page_place: function(position, left, top, width, height) {
-    var style = Page.boxes[position].style;
-    style.left = left + 'px';
-    style.top = top + 'px';
-    style.width = width + 'px';
-    style.height = height + 'px';
+    var box = Page.boxes[position];
+    box.style.left = left + 'px';
+    box.style.top = top + 'px';
+    box.style.width = width + 'px';
+    box.style.height = height + 'px';
+    // The elements of a container stand in reading order, top to bottom and
+    // then left to right, whatever the order in which they were made: that is
+    // the order in which a screen reader reads them and the arrow keys go
+    // through a group of option buttons.
+    box.placedAt = [top, left];
+    var before = null;
+    for (var i = 0; i < box.parentNode.children.length && !before; ++i) {
+      var sibling = box.parentNode.children[i];
+      var at = sibling.placedAt;
+      if (sibling !== box && at && (at[0] > top || (at[0] === top && at[1] > left))) {
+        before = sibling;
+      }
+    }
+    box.parentNode.insertBefore(box, before);
   },
 
   page_set_background__deps: ['$Page'],
@@ -277,8 +292,9 @@ mergeInto(LibraryManager.library, {
   },
 
   page_set_value__deps: ['$Page'],
-  page_set_value: function(position, value) {
+  page_set_value: function(position, value, text, textLength) {
     Page.controls[position].value = String(value);
+    Page.controls[position].setAttribute('aria-valuetext', Page.string(text, textLength));
   },
 
   page_focus_at_start__deps: ['$Page'],
