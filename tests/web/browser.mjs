@@ -83,7 +83,11 @@ export async function serve(folder) {
   return {
     url: `http://127.0.0.1:${port}/`,
     requests,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // A page left open keeps its connection alive: end it rather than wait.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 
@@ -96,12 +100,15 @@ export function layoutTable() {
   return table;
 }
 
-// A new page of `browser` at `url`, its viewport the size given, with what
-// it writes to the console and every request it makes recorded; resolves
-// once the window is there (the text box has the focus).
-export async function openPage(browser, url, viewport = {width: 800, height: 600}) {
+// A new page of `browser` (or of a browser context) at `url`, with what it
+// writes to the console and every request it makes recorded; resolves once
+// the window is there (the text box has the focus). `offline` cuts the
+// page off the network before it loads.
+export async function openPage(browser, url, {viewport = {width: 800, height: 600},
+  offline = false} = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  if (offline) await page.setOfflineMode(true);
   page.consoleLines = [];
   page.pageErrors = [];
   page.requests = [];

@@ -170,5 +170,5 @@ void MainForm::SetShareDisplay(std::int32_t value) {
     if (value < slider.minimum || value > slider.maximum) {
         throw runtime_errors::invalidPropertyValue();
     }
-    page::setValue(positionOf(position), value, layout::shareText(value));
+    page::setValue(positionOf(position), value);
 }

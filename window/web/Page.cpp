@@ -24,7 +24,7 @@ void page_set_read_only(int position);
 void page_hide(int position);
 void page_watch_option(int position, page::OptionChanged changed, void* context);
 void page_check(int position);
-void page_set_value(int position, int value, const char* text, int textLength);
+void page_set_value(int position, int value);
 void page_focus_at_start(int position);
 void page_show_report(const char* title, int titleLength, const char* text, int textLength,
                       const char* button, int buttonLength);
@@ -119,8 +119,8 @@ void check(int position) {
     page_check(position);
 }
 
-void setValue(int position, int value, std::string_view spoken) {
-    page_set_value(position, value, spoken.data(), length(spoken));
+void setValue(int position, int value) {
+    page_set_value(position, value);
 }
 
 void focusAtStart(int position) {

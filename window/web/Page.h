@@ -49,8 +49,7 @@ using OptionChanged = void (*)(void* context, int position);
 void watchOption(int position, OptionChanged changed, void* context);
 
 void check(int position);
-// The slider's value, and the same value as a screen reader should say it.
-void setValue(int position, int value, std::string_view spoken);
+void setValue(int position, int value);
 // The focus into a text box, the caret before its first character.
 void focusAtStart(int position);
 

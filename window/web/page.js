@@ -292,9 +292,8 @@ mergeInto(LibraryManager.library, {
   },
 
   page_set_value__deps: ['$Page'],
-  page_set_value: function(position, value, text, textLength) {
+  page_set_value: function(position, value) {
     Page.controls[position].value = String(value);
-    Page.controls[position].setAttribute('aria-valuetext', Page.string(text, textLength));
   },
 
   page_focus_at_start__deps: ['$Page'],
