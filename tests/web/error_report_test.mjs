@@ -10,7 +10,7 @@ import {after, before, test} from 'node:test';
 import {launch, layoutTable, openPage, serve, sleep} from './browser.mjs';
 
 const table = layoutTable();
-const entry = 'memory_types_test_click';
+const entry = 'memoryTypesTestClick';
 let browser;
 
 before(async () => {
@@ -25,12 +25,13 @@ test('the shipped page has no entry that reaches the logic with another index', 
   const folder = process.env.MEMORY_TYPES_PAGE_DIR;
   for (const file of [...readdirSync(folder).map((name) => join(folder, name)),
     process.env.MEMORY_TYPES_SINGLE_FILE]) {
-    assert.ok(!readFileSync(file).includes(entry), file);
+    const content = readFileSync(file);
+    for (const name of [entry, 'memory_types_test_click']) assert.ok(!content.includes(name), file);
   }
   const server = await serve(folder);
   try {
     const page = await openPage(browser, server.url);
-    assert.equal(await page.evaluate((name) => typeof Module['_' + name], entry), 'undefined');
+    assert.equal(await page.evaluate((name) => typeof window[name], entry), 'undefined');
   } finally {
     await server.close();
   }
@@ -42,7 +43,7 @@ for (const index of [9, 5, -1]) {
     try {
       const page = await openPage(browser, server.url);
       await page.click('#Option1_3');
-      await page.evaluate((name, i) => Module['_' + name](i), entry, index);
+      await page.evaluate((name, i) => window[name](i), entry, index);
 
       const report = await page.evaluate(() => {
         const dialog = document.querySelector('dialog');

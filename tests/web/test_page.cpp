@@ -1,3 +1,4 @@
+#include <emscripten/em_asm.h>
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -5,8 +6,9 @@
 #include "MainForm.h"
 
 // The shipped page, plus one entry for the browser suite: an option click
-// with any index, which no button of the page can give. The shipped page is
-// built without this file.
+// with any index, which no button of the page can give, as
+// window.memoryTypesTestClick(index). The shipped page is built without
+// this file.
 
 namespace {
 MainForm* form = nullptr;
@@ -19,5 +21,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void memory_types_test_click(int index) {
 int main() {
     static MainForm page;
     form = &page;
+    EM_ASM({ window.memoryTypesTestClick = _memory_types_test_click; });
     return 0;
 }
