@@ -1,7 +1,8 @@
 // The page against a bare page of the same size that shows the same texts in
 // the same font, with no script: the floor that any page with this text
-// sets. Both are served from 127.0.0.1 and loaded in turn, each time in a
-// fresh browser context (nothing cached), in headless Chromium. Prints a
+// sets. Both, and the single file beside them, are served from 127.0.0.1
+// and loaded in turn, each time in a fresh browser context (nothing
+// cached), in headless Chromium. Prints a
 // Markdown table: time from navigation to the first paint, to the first
 // contentful paint and (the page only) to the first tick of its timer; and
 // the size of the page's files, plain and gzip.
@@ -112,17 +113,24 @@ const bareDir = mkdtempSync(join(tmpdir(), 'memory-types-bare-'));
 const browser = await launch();
 const pageServer = await serve(pageDir);
 const bareServer = await serve(bareDir);
+const singleServer = await serve(dirname(singleFile));
 try {
   await writeBarePage(browser, pageServer.url, bareDir);
-  const results = {page: [], bare: []};
-  // One warm-up of each, then A B, B A, ... so that neither always goes first.
-  await measure(browser, pageServer.url, true);
-  await measure(browser, bareServer.url, false);
+  const urls = {
+    page: pageServer.url,
+    bare: bareServer.url,
+    single: singleServer.url + singleFile.split('/').pop(),
+  };
+  const results = {page: [], bare: [], single: []};
+  // One warm-up of each, then in turns whose order changes every round, so
+  // that none always goes first.
+  const kinds = Object.keys(urls);
+  for (const which of kinds) await measure(browser, urls[which], which !== 'bare');
   for (let round = 0; round < rounds; ++round) {
-    const order = round % 2 === 0 ? ['page', 'bare'] : ['bare', 'page'];
+    const order = kinds.map((_, i) => kinds[(i + round) % kinds.length]);
+    if (round % 2) order.reverse();
     for (const which of order) {
-      const url = which === 'page' ? pageServer.url : bareServer.url;
-      results[which].push(await measure(browser, url, which === 'page'));
+      results[which].push(await measure(browser, urls[which], which !== 'bare'));
     }
   }
 
@@ -130,14 +138,17 @@ try {
   const version = await browser.version();
   console.log(`Headless ${version}, ${rounds} loads of each, alternating; ` +
     'milliseconds from navigation, median (minimum–maximum).\n');
-  console.log('| | the page | bare page | page / bare |');
-  console.log('|---|---|---|---|');
+  const ratio = (which, key) => {
+    const bare = column('bare', key);
+    return bare.length ? (median(column(which, key)) / median(bare)).toFixed(2) : '–';
+  };
+  console.log('| | the served page | the single file | bare page | served / bare | ' +
+    'single / bare |');
+  console.log('|---|---|---|---|---|---|');
   for (const [label, key] of [['first paint', 'firstPaint'],
     ['first contentful paint', 'firstContentfulPaint'], ['first tick', 'firstTick']]) {
-    const page = column('page', key);
-    const bare = column('bare', key);
-    const ratio = page.length && bare.length ? (median(page) / median(bare)).toFixed(2) : '–';
-    console.log(`| ${label} | ${cell(page)} | ${cell(bare)} | ${ratio} |`);
+    console.log(`| ${label} | ${cell(column('page', key))} | ${cell(column('single', key))} | ` +
+      `${cell(column('bare', key))} | ${ratio('page', key)} | ${ratio('single', key)} |`);
   }
 
   console.log('\n| file | bytes | gzip -9 |');
@@ -161,5 +172,6 @@ try {
   await browser.close();
   await pageServer.close();
   await bareServer.close();
+  await singleServer.close();
   rmSync(bareDir, {recursive: true, force: true});
 }

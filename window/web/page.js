@@ -298,10 +298,11 @@ mergeInto(LibraryManager.library, {
 
   page_focus_at_start__deps: ['$Page'],
   page_focus_at_start: function(position) {
+    // The caret first: setting a text box's value left it after the last
+    // character. The box stands in view, so the focus need not scroll to it.
     var box = Page.controls[position];
-    box.focus();
     box.setSelectionRange(0, 0);
-    box.scrollTop = 0;
+    box.focus({preventScroll: true});
   },
 
   page_show_report__deps: ['$Page'],
