@@ -2,25 +2,15 @@
 // Chromium's accessibility tree.
 
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launch, layoutTable, openPage, serve} from './browser.mjs';
+import {layoutTable, servedPage} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
 let server;
 let page;
-
-before(async () => {
-  browser = await launch();
-  server = await serve(process.env.MEMORY_TYPES_PAGE_DIR);
-  page = await openPage(browser, server.url);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+servedPage(process.env.MEMORY_TYPES_PAGE_DIR, (opened) => ({browser, server, page} = opened));
 
 // The tree's nodes in reading order.
 function flatten(node, into = []) {

@@ -8,6 +8,8 @@ import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize, sep} from 'node:path';
 
+import {after, before} from 'node:test';
+
 import puppeteer from 'puppeteer-core';
 
 // MEMORY_TYPES_CHROMIUM names the browser; else the first chromium on PATH.
@@ -161,3 +163,20 @@ export async function places(page, ids) {
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Hooks of the running suite that start the browser and a server for
+// `folder` before its tests, open the page, hand all three to `opened`,
+// and end them after the tests.
+export function servedPage(folder, opened) {
+  const session = {};
+  before(async () => {
+    session.browser = await launch();
+    session.server = await serve(folder);
+    session.page = await openPage(session.browser, session.server.url);
+    opened(session);
+  });
+  after(async () => {
+    await session.browser?.close();
+    await session.server?.close();
+  });
+}

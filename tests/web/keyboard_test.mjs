@@ -2,24 +2,14 @@
 // the arrow keys do in the option group and on the slider.
 
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launch, openPage, serve} from './browser.mjs';
+import {servedPage} from './browser.mjs';
 
 let browser;
 let server;
 let page;
-
-before(async () => {
-  browser = await launch();
-  server = await serve(process.env.MEMORY_TYPES_PAGE_DIR);
-  page = await openPage(browser, server.url);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+servedPage(process.env.MEMORY_TYPES_PAGE_DIR, (opened) => ({browser, server, page} = opened));
 
 const focused = () => page.evaluate(() => document.activeElement?.id ?? '');
 const sliderValue = () => page.$eval('#Slider1_0', (slider) => slider.value);

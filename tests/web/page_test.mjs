@@ -5,26 +5,16 @@
 import assert from 'node:assert/strict';
 import {mkdirSync} from 'node:fs';
 import {join} from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 
-import {launch, layoutTable, openPage, pixelsAt, places, serve, sleep} from './browser.mjs';
+import {layoutTable, pixelsAt, places, servedPage, sleep} from './browser.mjs';
 
 const table = layoutTable();
 const visible = table.controls.filter((control) => control.kind !== 'timer' && control.visible);
 let browser;
 let server;
 let page;
-
-before(async () => {
-  browser = await launch();
-  server = await serve(process.env.MEMORY_TYPES_PAGE_DIR);
-  page = await openPage(browser, server.url);
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+servedPage(process.env.MEMORY_TYPES_PAGE_DIR, (opened) => ({browser, server, page} = opened));
 
 test('every control stands where the table puts it, the window at its size and centred', async () => {
   const {window, controls} = await places(page, visible.map((control) => control.id));
