@@ -3,7 +3,7 @@
 // network and of the browser's storage.
 
 import assert from 'node:assert/strict';
-import {mkdirSync} from 'node:fs';
+import {mkdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
@@ -37,7 +37,8 @@ test('the caption is the title, the icon the program\'s, the font the window\'s'
         (selector) => getComputedStyle(document.querySelector(selector)).fontFamily),
   }));
   assert.equal(facts.title, table.caption);
-  assert.match(facts.icon, /^data:image\/png;base64,iVBORw0KGgo/);
+  assert.equal(facts.icon, 'data:image/png;base64,' +
+      readFileSync(process.env.MEMORY_TYPES_ICON_PNG).toString('base64'));
   assert.ok(facts.font.startsWith(`${table.fontPoints * 4 / 3}px "${table.fontFace}", serif`),
       facts.font);
   for (const family of facts.fonts) assert.equal(family, `"${table.fontFace}", serif`);
