@@ -56,13 +56,12 @@ export async function launch() {
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
-  '.wasm': 'application/wasm',
   '.png': 'image/png',
 };
 
 // Serves the files of `folder` and nothing else; `requests` lists every
-// path asked for.
-export async function serve(folder) {
+// path asked for. `wasmType` is the type it gives .wasm files.
+export async function serve(folder, {wasmType = 'application/wasm'} = {}) {
   const requests = [];
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -74,7 +73,8 @@ export async function serve(folder) {
     }
     try {
       if (!statSync(file).isFile()) throw new Error('not a file');
-      response.writeHead(200, {'Content-Type': types[extname(file)] ?? 'application/octet-stream'});
+      const type = extname(file) === '.wasm' ? wasmType : types[extname(file)];
+      response.writeHead(200, {'Content-Type': type ?? 'application/octet-stream'});
       response.end(readFileSync(file));
     } catch {
       response.writeHead(404).end();

@@ -7,7 +7,8 @@ import {mkdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {layoutTable, pixelsAt, places, servedPage, sleep} from './browser.mjs';
+import {launch, layoutTable, openPage, pixelsAt, places, serve, servedPage, sleep}
+  from './browser.mjs';
 
 const table = layoutTable();
 const visible = table.controls.filter((control) => control.kind !== 'timer' && control.visible);
@@ -194,4 +195,19 @@ test('on a phone the whole window shrinks to fit; at the window\'s size it does 
     assert.ok(Math.abs(controls.Text1_0[2] - box[2] * scale) < 0.5, `${width}x${height}`);
   }
   await page.setViewport({width: 800, height: 600});
+});
+
+test('a server that sends the WebAssembly as plain bytes serves a working page too', async () => {
+  const plain = await serve(process.env.MEMORY_TYPES_PAGE_DIR,
+      {wasmType: 'application/octet-stream'});
+  const other = await launch();
+  try {
+    const opened = await openPage(other, plain.url);
+    await opened.click('#Option1_3');
+    assert.equal(await opened.$eval('#Slider1_0', (slider) => slider.value), '45');
+    assert.deepEqual(opened.pageErrors, []);
+  } finally {
+    await other.close();
+    await plain.close();
+  }
 });

@@ -4,6 +4,10 @@ file it fetches, preloaded), or with the script inside it, pinned in the
 content security policy by its hash in place of 'self', which no script of a
 page opened from a file would match.
 
+Beside the page, the script is given a way round a server that sends the
+.wasm file with another type than application/wasm, which the browser's
+streaming compiler refuses: the bytes are then compiled as they are.
+
 make_page.py SHELL SCRIPT OUTPUT [--inline]
 """
 
@@ -13,6 +17,14 @@ import os
 import sys
 
 PLACEHOLDER = "{{{ SCRIPT }}}"
+# How emscripten's small runtime loads its WebAssembly when it fetches it
+# itself, and the same with the way round.
+STREAMING = ('(WebAssembly.instantiateStreaming?WebAssembly.instantiateStreaming(fetch("{wasm}"),'
+             'imports):WebAssembly.instantiate(Module["wasm"],imports))')
+STREAMING_OR_BYTES = ('fetch("{wasm}").then(function(response){{'
+                      'return WebAssembly.instantiateStreaming(response.clone(),imports)'
+                      '.catch(function(){{return response.arrayBuffer().then(function(bytes){{'
+                      'return WebAssembly.instantiate(bytes,imports)}})}})}})')
 SELF = "script-src 'self'"
 
 
@@ -42,6 +54,14 @@ def main(argv: list[str]) -> int:
         preload = (f'<link rel="preload" href="{wasm}" as="fetch" type="application/wasm" '
                    "crossorigin>\n</head>")
         html = html.replace("</head>", preload, 1)
+        with open(script_path, encoding="utf-8") as script:
+            code = script.read()
+        loader = STREAMING.format(wasm=wasm)
+        if code.count(loader) != 1:
+            print(f"{script_path}: the WebAssembly loader is not the expected one", file=sys.stderr)
+            return 1
+        with open(script_path, "w", encoding="utf-8") as script:
+            script.write(code.replace(loader, STREAMING_OR_BYTES.format(wasm=wasm)))
         html = html.replace(PLACEHOLDER, f'<script async src="{name}"></script>')
     with open(output_path, "w", encoding="utf-8") as output:
         output.write(html)
