@@ -102,13 +102,35 @@ test('the texts: captions, the ten lines of the text box, the hidden box hidden'
   assert.equal(texts.hiddenText, table.byId.Text1_1.text.replaceAll('\r\n', '\n'));
 });
 
-test('typing into the text box changes nothing', async () => {
-  await page.focus('#Text1_0');
-  await page.keyboard.type('xyz');
-  await page.keyboard.press('Backspace');
-  assert.equal(await page.$eval('#Text1_0', (box) => box.value),
-      table.byId.Text1_0.text.replaceAll('\r\n', '\n'));
-});
+test('the text box: typing changes nothing; it scrolls down, and wraps with no scroll bar across',
+    async () => {
+      await page.focus('#Text1_0');
+      await page.keyboard.type('xyz');
+      await page.keyboard.press('Backspace');
+      assert.equal(await page.$eval('#Text1_0', (box) => box.value),
+          table.byId.Text1_0.text.replaceAll('\r\n', '\n'));
+      await page.keyboard.down('Control');
+      await page.keyboard.press('End');
+      await page.keyboard.up('Control');
+      // The browser may scroll smoothly: wait for the end of it.
+      await page.waitForFunction(() => {
+        const element = document.getElementById('Text1_0');
+        return element.scrollTop >= element.scrollHeight - element.clientHeight - 1;
+      }, {timeout: 2000}).catch(() => {});
+      const box = await page.$eval('#Text1_0', (element) => ({
+        scrolled: element.scrollTop,
+        bottom: element.scrollHeight - element.clientHeight,
+        across: element.scrollWidth - element.clientWidth,
+        verticalBar: element.offsetWidth - element.clientWidth,
+      }));
+      assert.ok(box.bottom > 0 && Math.abs(box.scrolled - box.bottom) <= 1, JSON.stringify(box));
+      assert.equal(box.across, 0);
+      assert.ok(box.verticalBar > 4, 'a vertical scroll bar');
+      await page.$eval('#Text1_0', (element) => {
+        element.scrollTop = 0;
+        element.setSelectionRange(0, 0);
+      });
+    });
 
 test('clicking the options puts their shares on the slider', async () => {
   assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '10');
@@ -194,6 +216,16 @@ test('on a phone the whole window shrinks to fit; at the window\'s size it does 
     const box = table.byId.Text1_0.rect;
     assert.ok(Math.abs(controls.Text1_0[2] - box[2] * scale) < 0.5, `${width}x${height}`);
   }
+  // Zoomed in, or on a screen of more pixels to the point, the window keeps
+  // its size in the page's pixels and is drawn at the screen's own: no
+  // shrinking picture of it.
+  await page.setViewport({width: 1000, height: 800, deviceScaleFactor: 2});
+  await sleep(50);
+  const {window} = await places(page, []);
+  assert.deepEqual(window.slice(2), [table.width, table.height]);
+  assert.equal(await page.$eval('#MainForm', (element) => element.style.transform), '');
+  const shot = await page.screenshot({encoding: 'binary'});
+  assert.equal(shot.readUInt32BE(16), 2000, 'the screenshot has two pixels to each of the page');
   await page.setViewport({width: 800, height: 600});
 });
 
