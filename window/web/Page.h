@@ -50,7 +50,8 @@ void watchOption(int position, OptionChanged changed, void* context);
 
 void check(int position);
 void setValue(int position, int value);
-// The focus into a text box, the caret before its first character.
+// The focus into a control; into a text box with the caret before its
+// first character. Nothing for page::kWindow.
 void focusAtStart(int position);
 
 // A modal dialog over the window; once the user closes it, the window goes.

@@ -273,8 +273,11 @@ mergeInto(LibraryManager.library, {
   },
 
   page_hide__deps: ['$Page'],
+  // Neither shown nor in the accessibility tree nor focusable; the inline
+  // display wins over an element's own (an option's label is a flex box).
   page_hide: function(position) {
     Page.boxes[position].hidden = true;
+    Page.boxes[position].style.display = 'none';
   },
 
   // 'change' comes once for each newly checked button, from the mouse, the
@@ -301,7 +304,8 @@ mergeInto(LibraryManager.library, {
     // The caret first: setting a text box's value left it after the last
     // character. The box stands in view, so the focus need not scroll to it.
     var box = Page.controls[position];
-    box.setSelectionRange(0, 0);
+    if (!box) return;
+    if (box instanceof HTMLTextAreaElement) box.setSelectionRange(0, 0);
     box.focus({preventScroll: true});
   },
 
