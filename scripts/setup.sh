@@ -18,6 +18,8 @@ packages=(
     at-spi2-core python3-pyatspi
     # the file-system watch and the leak check of the end-to-end suites
     strace valgrind
+    # the benchmarks' peers of the window: in GTK 3 (C) and in Tkinter
+    libgtk-3-dev python3-tk
     # setpriv, with which the harness ties what it starts to its own life
     util-linux
     # the desktop files and the Debian package, and the validators that check them
