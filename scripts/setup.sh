@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     # build
     cmake g++ make pkg-config
-    qt6-base-dev libgl-dev googletest libgtest-dev
+    qt6-base-dev libgl-dev libfontconfig-dev googletest libgtest-dev
     # the benchmarks' map watcher, built with everything (bench/run.sh also uses valgrind)
     libxcb1-dev
     # the window's font: "Times New Roman" resolves to the metric-compatible Liberation Serif

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QFont>
+
+// Start-up work on fonts that the program can do more cheaply than Qt does it
+// by default, with nothing on the screen changing.
+namespace startup_fonts {
+
+// Loads fontconfig's configuration and fonts and makes them current, before
+// QApplication, so that fontconfig's own initialisation (which Qt calls) has
+// nothing left to do. False, with nothing changed, when the configuration
+// cannot be loaded: then fontconfig's initialisation runs as it always does.
+bool loadFontconfig();
+
+// `font` without font merging when the face it resolves to has every
+// character of the window's texts; otherwise `font` as it is.
+QFont withoutMergingIfComplete(const QFont& font);
+
+}  // namespace startup_fonts
