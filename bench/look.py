@@ -1,7 +1,7 @@
 """What a build of the program looks like, to check that a change to its
 start-up leaves the window and the icon as they were.
 
-    look.py <program> <folder> [--dpi 96 192]
+    look.py <program> <folder> [--dpi 96 192] [--env NAME=VALUE ...]
 
 For each dpi (Xft.dpi on an Xvfb desktop with openbox) it saves the window's
 client area as the program opens, and again with the text box scrolled to its
@@ -35,13 +35,13 @@ def states(desktop, wid, seconds=1.5):
     return seen
 
 
-def look(program, folder, dpi):
+def look(program, folder, dpi, env):
     lines = []
     with Desktop() as desktop:
         # As xrdb would set it; Qt reads the resource from the root window.
         desktop.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
                      "RESOURCE_MANAGER", f"Xft.dpi:\t{dpi}\n"])
-        process = desktop.start([program])
+        process = desktop.start([program], env=env)
         try:
             wid = desktop.wait_window(pid=process.pid)
             time.sleep(1.0)
@@ -74,11 +74,14 @@ def main():
     parser.add_argument("program")
     parser.add_argument("folder")
     parser.add_argument("--dpi", type=int, nargs="+", default=[96, 192])
+    parser.add_argument("--env", nargs="+", default=[], metavar="NAME=VALUE",
+                        help="for the program, such as a FONTCONFIG_FILE it cannot read")
     args = parser.parse_args()
     os.makedirs(args.folder, exist_ok=True)
     lines = []
     for dpi in args.dpi:
-        lines += look(os.path.abspath(args.program), args.folder, dpi)
+        lines += look(os.path.abspath(args.program), args.folder, dpi,
+                      dict(item.split("=", 1) for item in args.env))
     with open(os.path.join(args.folder, "summary.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
     print("\n".join(lines))

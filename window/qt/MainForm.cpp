@@ -90,7 +90,7 @@ QFont windowFont() {
     result.setItalic(font.italic);
     result.setUnderline(font.underline);
     result.setStrikeOut(font.strikeOut);
-    return startup_fonts::withoutMergingIfComplete(result);
+    return startup_fonts::withoutMergingIfComplete(result, startup_fonts::windowTexts());
 }
 
 // The icon's own pixels, as Qt's image plug-in would read them from the .ico,

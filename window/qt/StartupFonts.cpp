@@ -28,7 +28,16 @@ bool loadFontconfig() {
     return loaded;
 }
 
-QFont withoutMergingIfComplete(const QFont& font) {
+QStringList windowTexts() {
+    QStringList texts;
+    for (const layout::ControlSpec& entry : layout::kControls) {
+        texts.append(
+            QString::fromUtf8(entry.text.data(), static_cast<qsizetype>(entry.text.size())));
+    }
+    return texts;
+}
+
+QFont withoutMergingIfComplete(const QFont& font, const QStringList& texts) {
     // With merging on, Qt resolves the family through fallback lists for
     // every script it meets, in case a character is missing from the face.
     // When none is, the window looks the same without it. The check loads the
@@ -36,9 +45,7 @@ QFont withoutMergingIfComplete(const QFont& font) {
     QFont single = font;
     single.setStyleStrategy(QFont::NoFontMerging);
     const QFontMetrics metrics(single);
-    for (const layout::ControlSpec& entry : layout::kControls) {
-        const QString text =
-            QString::fromUtf8(entry.text.data(), static_cast<qsizetype>(entry.text.size()));
+    for (const QString& text : texts) {
         for (const uint character : text.toUcs4()) {
             if (character != u'\r' && character != u'\n' && !metrics.inFontUcs4(character)) {
                 return font;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
 
 // Start-up work on fonts that the program can do more cheaply than Qt does it
 // by default, with nothing on the screen changing.
@@ -12,8 +13,11 @@ namespace startup_fonts {
 // cannot be loaded: then fontconfig's initialisation runs as it always does.
 bool loadFontconfig();
 
+// Every text of the window's controls.
+QStringList windowTexts();
+
 // `font` without font merging when the face it resolves to has every
-// character of the window's texts; otherwise `font` as it is.
-QFont withoutMergingIfComplete(const QFont& font);
+// character of `texts` (line breaks aside); otherwise `font` as it is.
+QFont withoutMergingIfComplete(const QFont& font, const QStringList& texts);
 
 }  // namespace startup_fonts
