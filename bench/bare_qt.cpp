@@ -2,8 +2,9 @@
 // whose tick does nothing and no text: it never brings up fontconfig,
 // FreeType or HarfBuzz. Started the same way as the program.
 #include <QApplication>
-#include <QTimer>
 #include <QWidget>
+
+#include "baseline_qt.h"
 
 int main(int, char**) {
     static char name[] = "bench-bare-qt";
@@ -12,17 +13,9 @@ int main(int, char**) {
     QApplication application(count, arguments);
     QApplication::setApplicationName(QStringLiteral("bench-bare-qt"));
 
-    QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QWidget window(nullptr, kBaselineWindowFlags);
     window.setWindowTitle(QStringLiteral("bare Qt window"));
     window.setFixedSize(461, 345);
 
-    QTimer timer(&window);
-    timer.setInterval(100);
-    timer.setTimerType(Qt::CoarseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &window, [] {});
-    timer.start();
-
-    window.show();
-    return application.exec();
+    return showAndRun(window);
 }

@@ -7,9 +7,9 @@
 #include <QFont>
 #include <QPainter>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
+#include "baseline_qt.h"
 #include "layout.h"
 
 namespace {
@@ -25,9 +25,7 @@ QRect pixelRect(const layout::TwipsRect& twips) {
 
 class Texts : public QWidget {
 public:
-    Texts()
-        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {}
+    Texts() : QWidget(nullptr, kBaselineWindowFlags) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -71,12 +69,5 @@ int main(int, char**) {
                         layout::twipsToPixels(layout::kMainForm.clientHeightTwips));
     window.setFont(QFont(toQString(layout::kMainForm.font.face), layout::kMainForm.font.pointSize));
 
-    QTimer timer(&window);
-    timer.setInterval(100);
-    timer.setTimerType(Qt::CoarseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &window, [] {});
-    timer.start();
-
-    window.show();
-    return application.exec();
+    return showAndRun(window);
 }
