@@ -15,7 +15,7 @@
 
 #include "layout_peer.h"
 
-static GtkWidget *slider;
+static GtkWidget* slider;
 static int selected = PEER_SELECTED;
 static gboolean drawn, painted;
 static long long painted_ns, painted_cpu_ns;
@@ -26,13 +26,13 @@ static long long clock_ns(clockid_t which) {
     return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-static gboolean on_draw(GtkWidget *widget, cairo_t *cr, gpointer data) {
+static gboolean on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     (void)widget, (void)cr, (void)data;
     drawn = TRUE;
     return FALSE;
 }
 
-static void on_after_paint(GdkFrameClock *clock, gpointer window) {
+static void on_after_paint(GdkFrameClock* clock, gpointer window) {
     (void)clock;
     if (painted || !drawn) {
         return;
@@ -46,20 +46,20 @@ static void on_after_paint(GdkFrameClock *clock, gpointer window) {
     }
 }
 
-static void on_realize(GtkWidget *window, gpointer data) {
+static void on_realize(GtkWidget* window, gpointer data) {
     (void)data;
-    g_signal_connect(gtk_widget_get_frame_clock(window), "after-paint",
-                     G_CALLBACK(on_after_paint), window);
+    g_signal_connect(gtk_widget_get_frame_clock(window), "after-paint", G_CALLBACK(on_after_paint),
+                     window);
 }
 
 static gboolean on_tick(gpointer data) {
     static gboolean reported;
     (void)data;
     gtk_range_set_value(GTK_RANGE(slider), peer_shares[selected]);
-    const char *out = getenv("MEMORY_TYPES_PROBE_OUT");
+    const char* out = getenv("MEMORY_TYPES_PROBE_OUT");
     if (!reported && painted && out != NULL) {
         reported = TRUE;
-        FILE *file = fopen(out, "w");
+        FILE* file = fopen(out, "w");
         if (file != NULL) {
             fprintf(file, "first_tick_ns %lld\npainted_ns %lld\npainted_cpu_ns %lld\nend\n",
                     clock_ns(CLOCK_MONOTONIC), painted_ns, painted_cpu_ns);
@@ -69,7 +69,7 @@ static gboolean on_tick(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-static void on_toggled(GtkToggleButton *button, gpointer index) {
+static void on_toggled(GtkToggleButton* button, gpointer index) {
     if (gtk_toggle_button_get_active(button)) {
         selected = GPOINTER_TO_INT(index);
         gtk_range_set_value(GTK_RANGE(slider), peer_shares[selected]);
@@ -77,19 +77,19 @@ static void on_toggled(GtkToggleButton *button, gpointer index) {
 }
 
 /* Names each widget for the style sheet and, with a colour, gives it that background. */
-static void style(GtkWidget *widget, GString *css, const char *name, long back) {
+static void style(GtkWidget* widget, GString* css, const char* name, long back) {
     gtk_widget_set_name(widget, name);
     if (back >= 0) {
         g_string_append_printf(css, "#%s { background-color: #%06lx; }\n", name, back);
     }
 }
 
-static GtkWidget *text_box(const char *text) {
-    GtkWidget *scrolled = gtk_scrolled_window_new(NULL, NULL);
+static GtkWidget* text_box(const char* text) {
+    GtkWidget* scrolled = gtk_scrolled_window_new(NULL, NULL);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER,
                                    GTK_POLICY_ALWAYS);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
-    GtkWidget *view = gtk_text_view_new();
+    GtkWidget* view = gtk_text_view_new();
     gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD);
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), text, -1);
@@ -97,28 +97,28 @@ static GtkWidget *text_box(const char *text) {
     return scrolled;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    GString *css = g_string_new(NULL);
+    GString* css = g_string_new(NULL);
     g_string_append_printf(css, "* { font: %dpt \"%s\"; }\n", PEER_POINTS, PEER_FONT);
 
-    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), PEER_CAPTION);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     style(window, css, "MainForm", PEER_BACK);
-    GtkWidget *place = gtk_fixed_new();
+    GtkWidget* place = gtk_fixed_new();
     gtk_widget_set_size_request(place, PEER_WIDTH, PEER_HEIGHT);
     gtk_container_add(GTK_CONTAINER(window), place);
 
-    GtkWidget *frame_place = NULL;
-    GSList *group = NULL;
-    GtkWidget *options[4] = {NULL};
+    GtkWidget* frame_place = NULL;
+    GSList* group = NULL;
+    GtkWidget* options[4] = {NULL};
     for (int i = 0; i < PEER_CONTROL_COUNT; ++i) {
-        const struct peer_control *c = &peer_controls[i];
+        const struct peer_control* c = &peer_controls[i];
         char name[32];
         snprintf(name, sizeof name, "c%d", i);
-        GtkWidget *widget = NULL;
+        GtkWidget* widget = NULL;
         switch (c->kind) {
             case PEER_FRAME:
                 widget = gtk_frame_new(c->text);
@@ -142,7 +142,7 @@ int main(int argc, char **argv) {
                 slider = widget;
                 break;
             case PEER_LABEL: {
-                GtkWidget *label = gtk_label_new(c->text);
+                GtkWidget* label = gtk_label_new(c->text);
                 gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
                 gtk_widget_set_valign(label, GTK_ALIGN_START);
                 widget = gtk_event_box_new();
@@ -163,7 +163,7 @@ int main(int argc, char **argv) {
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(options[PEER_SELECTED]), TRUE);
     gtk_range_set_value(GTK_RANGE(slider), peer_shares[PEER_SELECTED]);
 
-    GtkCssProvider *provider = gtk_css_provider_new();
+    GtkCssProvider* provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(provider, css->str, -1, NULL);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
                                               GTK_STYLE_PROVIDER(provider),
