@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 packages=(
     # build
     cmake g++ make pkg-config
-    qt6-base-dev libgl-dev googletest libgtest-dev
+    qt6-base-dev libgl-dev libfontconfig-dev googletest libgtest-dev
     # the benchmarks' map watcher, built with everything (bench/run.sh also uses valgrind)
     libxcb1-dev
     # the window's font: "Times New Roman" resolves to the metric-compatible Liberation Serif
@@ -20,6 +20,8 @@ packages=(
     at-spi2-core python3-pyatspi
     # the file-system watch and the leak check of the end-to-end suites
     strace valgrind
+    # the benchmarks' peers of the window: in GTK 3 (C) and in Tkinter
+    libgtk-3-dev python3-tk
     # setpriv, with which the harness ties what it starts to its own life
     util-linux
     # the desktop files and the Debian package, and the validators that check them
