@@ -2,6 +2,7 @@
 #include <string>
 
 #include "MainForm.h"
+#include "StartupFonts.h"
 #include "Translation.h"
 #include "layout.h"
 
@@ -11,6 +12,7 @@ int main(int, char**) {
     static std::string name(layout::programName());
     static char* arguments[] = {name.data(), nullptr};
     int count = 1;
+    startup_fonts::loadFontconfig();
     QApplication application(count, arguments);
     QApplication::setApplicationName(QString::fromStdString(name));
     loadQtBulgarianTranslation();

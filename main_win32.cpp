@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "Dpi.h"
 #include "EventBoundary.h"
 #include "MainForm.h"
 #include "WideText.h"
@@ -51,6 +52,7 @@ int run(HINSTANCE instance, int showCommand) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    dpi::becomeAware();  // before the first window
     try {
         return run(instance, showCommand);
     } catch (const std::exception& failure) {

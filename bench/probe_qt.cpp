@@ -3,8 +3,9 @@
 // (the window's title set: the application is up and the window being built;
 // the window shown; its first frame painted; the first 100 ms tick handled), then
 // counts paint events per widget over a number of ticks, writes its figures
-// to $MEMORY_TYPES_PROBE_OUT and steps out of the way. Written for the
-// benchmarks only; nothing that ships links it.
+// to $MEMORY_TYPES_PROBE_OUT and steps out of the way. With
+// MEMORY_TYPES_PROBE_EXIT_AT_FRAME set, the process ends at its first frame.
+// Written for the benchmarks only; nothing that ships links it.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -85,6 +86,10 @@ protected:
             timespec used{};
             clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
             paintedCpuNs_ = static_cast<std::int64_t>(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
+            if (std::getenv("MEMORY_TYPES_PROBE_EXIT_AT_FRAME") != nullptr) {
+                // A count under callgrind ends here: exec to the first frame, nothing after.
+                std::_Exit(0);
+            }
             return true;
         }
         if (event->type() == QEvent::Timer && timer_.isNull()) {

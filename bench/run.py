@@ -1,10 +1,13 @@
-"""Measures the program against the bare toolkit windows and prints one table.
+"""Measures the program against its baselines and peers and prints one table.
 
-Run through bench/run.sh, which builds first. Every figure is the median of
-several runs, with the minimum and maximum beside it; the baseline and the
-program take turns in the same run (A B, then B A, ...), on the same Xvfb
-display at 96 dpi with openbox, so that a slow moment of the machine falls on
-both. See docs/performance.md for what each figure means.
+Run through bench/run.sh, which builds first. The subjects: the bare Qt
+window, the Qt text floor (the program's texts in its font, drawn by one
+widget), the program, and the same window in Tkinter and in GTK 3. Every
+figure is the median of several runs, with the minimum and maximum beside it
+and its ratio to the text floor's; the subjects take turns in the same run
+(A B C, then C B A, ...), on the same Xvfb display at 96 dpi with openbox, so
+that a slow moment of the machine falls on all. See docs/performance.md for
+what each figure means.
 
 Run with Debian's /usr/bin/python3 (the end-to-end harness needs its PIL).
 """
@@ -103,11 +106,14 @@ class Program:
     line, or a starter such as the harness's Wine), and the helper processes
     (a wineserver) whose CPU time is part of its cost."""
 
-    def __init__(self, label, argv=None, starter=None, helper_pids=lambda: []):
+    def __init__(self, label, argv=None, starter=None, helper_pids=lambda: [], stamps=None):
         self.label = label
         self.argv = argv
         self.starter = starter
         self.helper_pids = helper_pids
+        # Where the stamps of start-up come from: "probe", the Qt probe preloaded;
+        # "own", the program itself (the peers); None, nowhere.
+        self.stamps = stamps
 
     def start(self, desktop, extra_env):
         if self.starter is not None:
@@ -151,45 +157,57 @@ def stop(desktop, process, pid):
 
 # ---- statistics and the table ----------------------------------------------
 
-SIDES = ("base", "text", "prog")  # bare window, bare window with a line of text, program
+SIDES = ("base", "floor", "prog", "tk", "gtk")
+COLUMNS = ("bare Qt window", "Qt text floor", "program", "Tkinter peer", "GTK 3 peer")
 
 
 class Figure:
-    def __init__(self, name, unit, digits=1):
+    """One row of the table: the runs' values of each subject. `against`
+    names the subject that the others are divided by in their cells."""
+
+    def __init__(self, name, unit, digits=1, against="floor"):
         self.name = name
         self.unit = unit
         self.digits = digits
+        self.against = against
         self.values = {}  # side -> list of numbers
         self.note = ""
 
     def add(self, side, value):
         self.values.setdefault(side, []).append(value)
 
+    def median(self, side):
+        values = self.values.get(side)
+        return statistics.median(values) if values else None
+
+    def ratio(self, side):
+        value, reference = self.median(side), self.median(self.against)
+        if value is None or not reference:
+            return None
+        return value / reference
+
     def cell(self, side):
         values = self.values.get(side)
         if not values:
             return "—"
-        med = statistics.median(values)
-        if len(values) == 1 or min(values) == max(values):
-            return f"{med:.{self.digits}f}"
-        return f"{med:.{self.digits}f} ({min(values):.{self.digits}f}–{max(values):.{self.digits}f})"
-
-    def ratio(self):
-        base, prog = self.values.get("base"), self.values.get("prog")
-        if not base or not prog or statistics.median(base) == 0:
-            return "—"
-        return f"{statistics.median(prog) / statistics.median(base):.2f}"
+        d = self.digits
+        text = f"{statistics.median(values):.{d}f}"
+        if len(values) > 1 and min(values) != max(values):
+            text += f" ({min(values):.{d}f}–{max(values):.{d}f})"
+        ratio = self.ratio(side)
+        if ratio is not None and side != self.against:
+            text += f" ×{ratio:.2f}"
+        return text
 
 
 def print_table(sections, notes):
-    header = ("figure", "bare window", "bare + one line of text", "program", "program / bare",
-              "target")
+    header = ("figure", *COLUMNS, "target")
     rows = []
     for title, figures in sections:
-        rows.append((f"**{title}**", "", "", "", "", ""))
+        rows.append((f"**{title}**", *([""] * len(SIDES)), ""))
         for figure, target in figures:
             rows.append((f"{figure.name} [{figure.unit}]", *(figure.cell(s) for s in SIDES),
-                         figure.ratio(), target))
+                         target))
     widths = [max(len(row[i]) for row in rows + [header]) for i in range(len(header))]
 
     def line(cells):
@@ -200,7 +218,8 @@ def print_table(sections, notes):
     for row in rows:
         print(line(row))
     print()
-    print("Each cell: median (min–max) over the runs.")
+    print("Each cell: median (min–max) over the runs, then ×, its ratio to the text floor's "
+          "median (to the bare window's, for the idle figures and the Windows build).")
     for title, figures in sections:
         for figure, _ in figures:
             if figure.note:
@@ -217,21 +236,24 @@ def alternate(programs, round_number):
     return items if round_number % 2 == 0 else list(reversed(items))
 
 
-def measure_startup(desktop, tools, programs, rounds, probe, log):
-    """exec -> mapped; with a probe preloaded, exec -> first tick and the
-    paint events per tick while nothing changes; memory a little after show."""
-    mapped = Figure("start-up: exec → window mapped", "ms")
-    first_tick = Figure("start-up: exec → first tick handled", "ms")
-    steps = {  # the probe's stamps, in the order they come
-        "title_ns": Figure("  exec → title set: application up, window being built", "ms"),
-        "shown_ns": Figure("  exec → window built and shown", "ms"),
-        "painted_ns": Figure("start-up: exec → first frame painted on the screen", "ms"),
+def measure_startup(desktop, tools, programs, rounds, probe, log, against="floor"):
+    """exec -> mapped; exec -> first frame and first tick, from the Qt probe
+    preloaded into a Qt program or from a peer's own stamps; the paint events
+    per tick while nothing changes (Qt only); memory a little after show."""
+    def figure(name, unit, digits=1):
+        return Figure(name, unit, digits, against)
+    mapped = figure("exec → window mapped", "ms")
+    first_tick = figure("exec → first tick handled", "ms")
+    steps = {  # the stamps, in the order they come
+        "title_ns": figure("  exec → title set: application up, window being built", "ms"),
+        "shown_ns": figure("  exec → window built and shown", "ms"),
+        "painted_ns": figure("exec → first frame painted", "ms"),
+        "painted_cpu_ns": figure("  CPU time the process used up to then", "ms"),
     }
-    paints = Figure("repaints per tick, nothing changing", "paints/tick", digits=2)
-    painted_cpu = Figure("  CPU time the process used up to then", "ms")
-    rss = Figure("resident memory after show", "MiB")
-    private = Figure("  of which private to the process", "MiB", digits=2)
-    written = Figure("    of which written by it", "MiB", digits=2)
+    paints = figure("repaints per tick, nothing changing", "paints/tick", digits=2)
+    rss = figure("resident memory after show", "MiB")
+    private = figure("  of which private to the process", "MiB", digits=2)
+    written = figure("    of which written by it", "MiB", digits=2)
     painters = {}
     out = os.path.join(tempfile.gettempdir(), f"memory-types-probe-{os.getpid()}.txt")
     for r in range(rounds + 1):
@@ -239,20 +261,24 @@ def measure_startup(desktop, tools, programs, rounds, probe, log):
             if os.path.exists(out):
                 os.remove(out)
             extra = {}
-            if probe:
+            if program.stamps == "probe":
                 extra = {"LD_PRELOAD": probe, "MEMORY_TYPES_PROBE_OUT": out,
                          "MEMORY_TYPES_PROBE_SETTLE_TICKS": "5",
                          "MEMORY_TYPES_PROBE_COUNTED_TICKS": "20"}
+            elif program.stamps == "own":
+                extra = {"MEMORY_TYPES_PROBE_OUT": out}
             process, started, at, pid = start_mapped(desktop, tools["mapwatch"], program, extra)
-            report = None
-            if probe:
+            report = []
+            if program.stamps:
                 wait_until(lambda: os.path.exists(out) and open(out).read().endswith("end\n"),
-                           timeout=20, what="the probe's report")
+                           timeout=20, what=f"the stamps of {program.label}")
                 with open(out) as f:
                     report = f.read().splitlines()
                 os.remove(out)
-            else:
-                time.sleep(2.5)  # as long as the probe's count takes
+            # Memory as it stands once the probe's count is over (2.5 s after the first tick).
+            settled = time.monotonic() + (2.5 if program.stamps != "probe" else 0.0)
+            while time.monotonic() < settled:
+                time.sleep(0.1)
             resident, own, dirty = memory_kib(pid)
             stop(desktop, process, pid)
             if r == 0:
@@ -261,8 +287,14 @@ def measure_startup(desktop, tools, programs, rounds, probe, log):
             rss.add(side, resident / 1024)
             private.add(side, own / 1024)
             written.add(side, dirty / 1024)
-            if report:
-                stamps = dict(row.split() for row in report if len(row.split()) == 2)
+            stamps = dict(row.split() for row in report if len(row.split()) == 2)
+            for key, step in steps.items():
+                if key in stamps:
+                    base = 0 if key.endswith("cpu_ns") else started
+                    step.add(side, (int(stamps[key]) - base) / 1e6)
+            if "first_tick_ns" in stamps:
+                first_tick.add(side, (int(stamps["first_tick_ns"]) - started) / 1e6)
+            if "counted_ticks" in stamps:
                 total = 0
                 for row in report:
                     if row.startswith("paints "):
@@ -270,27 +302,52 @@ def measure_startup(desktop, tools, programs, rounds, probe, log):
                         total += int(count)
                         painters.setdefault(side, {}).setdefault(widget, 0)
                         painters[side][widget] += int(count)
-                first_tick.add(side, (int(stamps["first_tick_ns"]) - started) / 1e6)
-                for key, figure in steps.items():
-                    figure.add(side, (int(stamps[key]) - started) / 1e6)
-                painted_cpu.add(side, int(stamps["painted_cpu_ns"]) / 1e6)
                 paints.add(side, total / int(stamps["counted_ticks"]))
             log(f"  start-up {program.label}: mapped {(at - started) / 1e6:.1f} ms, "
                 f"{resident / 1024:.1f} MiB")
     if any(painters.values()):
         paints.note = "; ".join(f"{side}: " + ", ".join(f"{w} {n}" for w, n in widgets.items())
                                 for side, widgets in painters.items() if widgets)
-    else:
+    elif paints.values:
         paints.note = "no paint event at all in the counted ticks, in any run"
-    return (mapped, first_tick, [rss, private, written], paints,
-            list(steps.values()) + [painted_cpu])
+    return {"mapped": mapped, "first_tick": first_tick, "rss": rss, "private": private,
+            "written": written, "paints": paints, **steps}
+
+
+def instructions_to_frame(desktop, programs, runs, probe, log):
+    """Instructions from exec to the first frame, counted by callgrind on the
+    desktop: the program ends itself at its first frame. Exact, so it repeats
+    on a noisy machine."""
+    counted = Figure("instructions from exec to the first frame (callgrind)", "M")
+    for r in range(runs):
+        for side, program in alternate(programs, r):
+            handle, out = tempfile.mkstemp(prefix="memory-types-callgrind-")
+            os.close(handle)
+            extra = {"MEMORY_TYPES_PROBE_EXIT_AT_FRAME": "1"}
+            if program.stamps == "probe":
+                extra["LD_PRELOAD"] = probe
+            process = desktop.start(["valgrind", "--tool=callgrind",
+                                     f"--callgrind-out-file={out}", *program.argv], env=extra)
+            try:
+                process.wait(timeout=300)
+                with open(out) as f:
+                    totals = re.search(r"^totals:\s+(\d+)", f.read(), re.MULTILINE)
+            finally:
+                desktop.stop(process)
+                os.remove(out)
+            if totals is None:
+                raise RuntimeError(f"callgrind counted nothing for {program.label}")
+            counted.add(side, int(totals.group(1)) / 1e6)
+            log(f"  callgrind {program.label}: {int(totals.group(1)) / 1e6:.1f} M to the first "
+                "frame")
+    return counted
 
 
 def measure_idle(desktop, tools, programs, rounds, seconds, log, xserver_pid):
     """CPU time and wake-ups while the window sits there, its ticks running."""
-    cpu = Figure(f"idle CPU over {seconds:g} s", "ms")
-    server = Figure(f"X server CPU in the same {seconds:g} s", "ms", digits=2)
-    wake = Figure("wake-ups of the process while idle", "per s")
+    cpu = Figure(f"idle CPU over {seconds:g} s", "ms", against="base")
+    server = Figure(f"X server CPU in the same {seconds:g} s", "ms", digits=2, against="base")
+    wake = Figure("wake-ups of the process while idle", "per s", against="base")
     for r in range(rounds):
         for side, program in alternate(programs, r):
             process, _, _, pid = start_mapped(desktop, tools["mapwatch"], program)
@@ -405,18 +462,29 @@ def main():
     }
     probe = os.path.join(build, "bench", "libbench_probe_qt.so")
     qt_pair = {
-        "base": Program("bare Qt window", [os.path.join(build, "bench", "bench_bare_qt")]),
-        "prog": Program("memory-types", [os.path.join(build, "memory-types")]),
+        "base": Program("bare Qt window", [os.path.join(build, "bench", "bench_bare_qt")],
+                        stamps="probe"),
+        "prog": Program("memory-types", [os.path.join(build, "memory-types")], stamps="probe"),
     }
-    qt_programs = dict(qt_pair, text=Program("bare Qt window with text",
-                                             [os.path.join(build, "bench", "bench_bare_text_qt")]))
+    subjects = dict(qt_pair)
+    subjects["floor"] = Program("Qt text floor",
+                                [os.path.join(build, "bench", "bench_text_floor_qt")],
+                                stamps="probe")
+    subjects["tk"] = Program("Tkinter peer", ["/usr/bin/python3", os.path.join(HERE, "peer_tk.py"),
+                                              os.path.join(build, "bench", "layout.json")],
+                             stamps="own")
+    gtk = os.path.join(build, "bench", "bench_peer_gtk")
+    if os.path.exists(gtk):
+        subjects["gtk"] = Program("GTK 3 peer", [gtk], stamps="own")
+    qt_programs = {side: subjects[side] for side in SIDES if side in subjects}
     sections = []
     notes = []
     begun = time.monotonic()
 
     with Desktop() as desktop:
         if args.only != "windows":
-            measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, log)
+            measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, notes,
+                          log)
         if args.only != "linux":
             try:
                 measure_windows(desktop, tools, args, sections, notes, log)
@@ -429,19 +497,34 @@ def main():
     print_table(sections, notes)
 
 
-def measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, log):
+def measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, notes, log):
     xserver = desktop.server_pid
-    log("Linux (Qt 6), Release build")
-    mapped, first_tick, (rss, private, written), paints, steps = measure_startup(
-        desktop, tools, qt_programs, args.startup_runs, probe, log)
+    log("Linux: start-up instructions under callgrind")
+    counted = instructions_to_frame(desktop, qt_programs, args.callgrind_runs, probe, log)
+    log("Linux: start-up and memory")
+    s = measure_startup(desktop, tools, qt_programs, args.startup_runs, probe, log)
+    log("Linux: idle")
     cpu, server, wake = measure_idle(desktop, tools, qt_pair, args.idle_runs,
                                      args.idle_seconds, log, xserver)
     timer, whole, moved, ticks = measure_instructions(tools, args.callgrind_runs, log)
-    sections.append(("Linux, Qt 6 on Xvfb", [
-        (steps[0], ""), (steps[1], ""), (mapped, "≤ 1.15"), (steps[2], "≤ 1.15"),
-        (steps[3], ""),
-        (first_tick, "≤ 1.15"), (rss, "≤ 1.10"), (private, ""), (written, ""),
-        (cpu, "≤ 1.10"), (server, ""), (wake, ""), (paints, "0"),
+    fastest_peer = min((s["painted_ns"].median(p) for p in ("tk", "gtk")
+                        if s["painted_ns"].median(p) is not None), default=None)
+    if fastest_peer is not None and s["painted_ns"].median("prog") is not None:
+        ahead = s["painted_ns"].median("prog") < fastest_peer
+        notes.append(f"First frame: the program {'ahead of' if ahead else 'NOT ahead of'} "
+                     "both peers in this run.")
+    if "gtk" not in qt_programs:
+        notes.append("The GTK 3 peer was not built (no gtk+-3.0 at configure time).")
+    sections.append(("Linux: start-up, Xvfb with openbox, Release", [
+        (counted, "≤ 0.95"), (s["painted_ns"], "ahead of both peers"),
+        (s["painted_cpu_ns"], "≤ 1.10"), (s["title_ns"], ""), (s["shown_ns"], ""),
+        (s["mapped"], ""), (s["first_tick"], ""),
+    ]))
+    sections.append(("Linux: memory a little after show", [
+        (s["rss"], "≤ 1.07"), (s["private"], ""), (s["written"], ""),
+    ]))
+    sections.append(("Linux: idle, against the bare window", [
+        (cpu, "≤ 1.10"), (server, ""), (wake, "10"), (s["paints"], "0"),
     ]))
     sections.append((f"Linux, instructions per tick (callgrind, {ticks} ticks, offscreen)",
                      [(timer, ""), (whole, ""), (moved, "")]))
@@ -454,7 +537,7 @@ def measure_windows(desktop, tools, args, sections, notes, log):
     bare_exe = os.path.join(windows, "bench", "bench_bare_win32.exe")
     if os.path.exists(exe) and os.path.exists(bare_exe):
         log("Windows (Win32) under Wine")
-        size = Figure("executable size", "KiB")
+        size = Figure("executable size", "KiB", against="base")
         size.add("base", os.path.getsize(bare_exe) / 1024)
         size.add("prog", os.path.getsize(exe) / 1024)
         imports = pe_imports(exe)
@@ -473,16 +556,17 @@ def measure_windows(desktop, tools, args, sections, notes, log):
                 "prog": Program("memory-types.exe", starter=lambda: wine.start(exe),
                                 helper_pids=server_pid),
             }
-            wmapped, _, (wrss, wprivate, wwritten), _, _ = measure_startup(
-                desktop, tools, win_pair, args.startup_runs, None, log)
+            w = measure_startup(desktop, tools, win_pair, args.startup_runs, None, log,
+                                against="base")
             wcpu, wserver, wwake = measure_idle(desktop, tools, win_pair, args.idle_runs,
                                                 args.idle_seconds, log, xserver)
         finally:
             end_server(wine, server)
         wcpu.name = f"idle CPU over {args.idle_seconds:g} s (process + wineserver)"
         sections.append(("Windows, Win32 under Wine on Xvfb", [
-            (size, "< 150 KiB, system DLLs only"), (wmapped, "≤ 1.15"), (wrss, ""),
-            (wprivate, ""), (wwritten, ""), (wcpu, "≤ 1.10"), (wserver, ""), (wwake, ""),
+            (size, "< 150 KiB, system DLLs only"), (w["mapped"], "≤ 1.15"), (w["rss"], ""),
+            (w["private"], ""), (w["written"], ""), (wcpu, "≤ 1.10"), (wserver, ""),
+            (wwake, ""),
         ]))
     else:
         notes.append(f"Windows figures: no Release cross build at {windows} "

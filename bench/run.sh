@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the program and the baselines in Release and prints one table of
-# figures: the program against a bare window of its toolkit. Takes about six
-# minutes for the Linux build and four more for the Windows build under Wine.
+# Builds the program, the baselines and the peers in Release and prints one
+# table of figures: the program against the bare Qt window, the Qt text floor
+# (its texts drawn by one widget) and the same window in Tkinter and GTK 3.
+# Takes about eight minutes for the Linux build and four more for the Windows
+# build under Wine; the GTK 3 peer needs libgtk-3-dev (scripts/setup.sh).
 # Options go to bench/run.py (--help lists them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,4 +24,5 @@ if ! { cmake --preset windows >/dev/null &&
     echo "bench: the Windows build failed; measuring the Linux build only" >&2
 fi
 
-exec /usr/bin/python3 bench/run.py "$@"
+/usr/bin/python3 bench/run.py "$@"
+bench/web/run.sh

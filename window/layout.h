@@ -67,7 +67,8 @@ struct ControlSpec {
     bool centred = false;  // label text centred horizontally
     int minimum = 0;       // slider range
     int maximum = 0;
-    int intervalMs = 0;  // timer
+    int tickInterval = 0;  // slider: a tick mark every so many units; 0, none
+    int intervalMs = 0;    // timer
 };
 
 // ---- texts -----------------------------------------------------------------
@@ -258,7 +259,11 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
      .accessibleName = detail::kSliderName,
      .tabIndex = 3,
      .minimum = 0,
-     .maximum = 100},
+     .maximum = 100,
+     // A tick every 10 (a percent scale) needs room below the thumb: in 17
+     // pixels the Windows trackbar shows only a pixel of each and cuts the
+     // thumb's point, a shorter thumb or not. None in either build.
+     .tickInterval = 0},
     {.name = "Label1",
      .index = 0,
      .kind = ControlKind::Label,

@@ -113,4 +113,16 @@ Bytes iconGroup(const Bytes& image) {
     return out;
 }
 
+std::vector<std::uint32_t> argbPixels(const PixelArt& art, const Palette& palette) {
+    std::vector<std::uint32_t> out;
+    out.reserve(art.pixels.size());
+    for (const Pixel& pixel : art.pixels) {
+        const Rgb& c = palette[pixel.index];
+        out.push_back(pixel.opaque ? 0xFF000000u | std::uint32_t{c.red} << 16 |
+                                         std::uint32_t{c.green} << 8 | c.blue
+                                   : 0u);
+    }
+    return out;
+}
+
 }  // namespace icon

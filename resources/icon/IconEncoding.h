@@ -23,4 +23,8 @@ Bytes iconFile(const Bytes& image);
 // The icon group resource data: one entry that points at kImageResourceId.
 Bytes iconGroup(const Bytes& image);
 
+// The drawing as 0xAARRGGBB pixels, top row first; transparent pixels are 0, as an image
+// decoder reads them from the .ico.
+std::vector<std::uint32_t> argbPixels(const PixelArt& art, const Palette& palette);
+
 }  // namespace icon

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,25 @@ QImage drawing(const icon::PixelArt& art, const icon::Palette& palette, int scal
     return image;
 }
 
+// The pixels as a C++ header, so that a window can take its icon without an image decoder.
+std::string pixelsHeader(const std::vector<std::uint32_t>& pixels) {
+    std::string out =
+        "// Written by icon_generate from the pixel art and the palette; do not edit.\n"
+        "// The icon's pixels as 0xAARRGGBB, top row first.\n"
+        "#pragma once\n\n#include <cstdint>\n\nnamespace icon {\n\n"
+        "inline constexpr int kPixelsSide = " +
+        std::to_string(icon::kSize) + ";\ninline constexpr std::uint32_t kPixels[] = {\n";
+    char number[16];
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        std::snprintf(number, sizeof number, "0x%08X,", pixels[i]);
+        out += (i % 8 == 0 ? "    " : " ");
+        out += number;
+        out += (i % 8 == 7 ? "\n" : "");
+    }
+    out += "};\n\n}  // namespace icon\n";
+    return out;
+}
+
 void writePng(const fs::path& path, const QImage& image) {
     if (!image.save(QString::fromStdString(path.string()), "PNG")) {
         throw std::runtime_error("cannot write " + path.string());
@@ -91,6 +111,8 @@ void generate(const fs::path& artPath, const fs::path& palettePath, const fs::pa
     write(outDir / "memory-types.ico", icon::iconFile(image));
     write(outDir / "memory-types-image.bin", image);
     write(outDir / "memory-types-group.bin", icon::iconGroup(image));
+    const std::string header = pixelsHeader(icon::argbPixels(art, palette));
+    write(outDir / "memory-types-pixels.h", icon::Bytes(header.begin(), header.end()));
     for (const int scale : kPngScales) {
         const std::string name = "memory-types-" + std::to_string(icon::kSize * scale) + ".png";
         writePng(outDir / "png" / name, drawing(art, palette, scale));

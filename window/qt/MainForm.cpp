@@ -7,11 +7,13 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
@@ -25,7 +27,9 @@
 #include "Accessibility.h"
 #include "FixedSize.h"
 #include "RuntimeError.h"
+#include "StartupFonts.h"
 #include "UnhandledErrorReport.h"
+#include "memory-types-pixels.h"
 
 namespace {
 
@@ -91,7 +95,15 @@ QFont windowFont() {
     result.setItalic(font.italic);
     result.setUnderline(font.underline);
     result.setStrikeOut(font.strikeOut);
-    return result;
+    return startup_fonts::withoutMergingIfComplete(result, startup_fonts::windowTexts());
+}
+
+// The icon's own pixels, as Qt's image plug-in would read them from the .ico,
+// which costs a search of the plug-in folders and loading the plug-in.
+QIcon compiledInIcon() {
+    const QImage image(reinterpret_cast<const uchar*>(icon::kPixels), icon::kPixelsSide,
+                       icon::kPixelsSide, QImage::Format_ARGB32);
+    return QIcon(QPixmap::fromImage(image));
 }
 
 // A frame whose title sits in its top edge, interrupting the etched border,
@@ -160,7 +172,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     const layout::WindowSpec& spec = layout::kMainForm;
     setObjectName(toQString(spec.name));
     setWindowTitle(QString::fromStdString(layout::windowCaption()));
-    setWindowIcon(QIcon(QStringLiteral(":/icon/memory-types.ico")));
+    setWindowIcon(compiledInIcon());
     const QSize client(layout::twipsToPixels(spec.clientWidthTwips),
                        layout::twipsToPixels(spec.clientHeightTwips));
     if (spec.resizable) {
@@ -297,6 +309,8 @@ QWidget* MainForm::createTextBox(const layout::ControlSpec& entry, QWidget* cont
 QWidget* MainForm::createSlider(const layout::ControlSpec& entry, QWidget* container) {
     auto* slider = new QSlider(Qt::Horizontal, container);
     slider->setRange(entry.minimum, entry.maximum);
+    slider->setTickInterval(entry.tickInterval);
+    slider->setTickPosition(entry.tickInterval > 0 ? QSlider::TicksBelow : QSlider::NoTicks);
     slider->setFocusPolicy(Qt::StrongFocus);
     // A screen reader reads the bare number; the description gives its unit.
     connect(slider, &QSlider::valueChanged, slider, [slider](int value) {

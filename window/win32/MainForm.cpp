@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "Dpi.h"
 #include "RuntimeError.h"
 #include "UnhandledErrorReport.h"
 #include "WideText.h"
@@ -30,20 +31,21 @@ constexpr DWORD windowStyle() {
 }
 constexpr DWORD kWindowStyle = windowStyle();
 
-int pixels(int twips) {
-    return layout::twipsToPixels(twips);
-}
-
-// The control's rectangle in the window's client area; an option button
-// stands inside the frame, so the frame's position is added to its own.
-RECT clientRect(const layout::ControlSpec& entry) {
-    int left = pixels(entry.rect.left);
-    int top = pixels(entry.rect.top);
+// The control's rectangle in the window's client area at `dpi`; an option
+// button stands inside the frame, so the frame's position is added to its
+// own, in twips, before the one rounding. Position and size are rounded each
+// on its own, as Qt rounds a widget's geometry.
+RECT clientRect(const layout::ControlSpec& entry, int dpi) {
+    int left = entry.rect.left;
+    int top = entry.rect.top;
     if (const layout::ControlSpec* container = layout::containerOf(entry)) {
-        left += pixels(container->rect.left);
-        top += pixels(container->rect.top);
+        left += container->rect.left;
+        top += container->rect.top;
     }
-    return RECT{left, top, left + pixels(entry.rect.width), top + pixels(entry.rect.height)};
+    const int x = dpi::twipsToPixels(left, dpi);
+    const int y = dpi::twipsToPixels(top, dpi);
+    return RECT{x, y, x + dpi::twipsToPixels(entry.rect.width, dpi),
+                y + dpi::twipsToPixels(entry.rect.height, dpi)};
 }
 
 // The option group starts at the option button that comes first in the tab
@@ -92,7 +94,10 @@ ChildClass childClass(const layout::ControlSpec& entry) {
             return {L"EDIT", style, WS_EX_CLIENTEDGE};
         }
         case layout::ControlKind::Slider:
-            return {TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS, 0};
+            return {TRACKBAR_CLASSW,
+                    TBS_HORZ | TBS_BOTTOM |
+                        static_cast<DWORD>(entry.tickInterval > 0 ? TBS_AUTOTICKS : TBS_NOTICKS),
+                    0};
         case layout::ControlKind::Label:
             return {L"STATIC",
                     static_cast<DWORD>(entry.centred ? SS_CENTER : SS_LEFT) | SS_NOPREFIX, 0};
@@ -102,11 +107,9 @@ ChildClass childClass(const layout::ControlSpec& entry) {
     return {nullptr, 0, 0};
 }
 
-HFONT createWindowFont() {
+HFONT createWindowFont(int dpi) {
     const layout::FontSpec& font = layout::kMainForm.font;
-    HDC screen = GetDC(nullptr);
-    const int height = -MulDiv(font.pointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
+    const int height = -MulDiv(font.pointSize, dpi, 72);
     const std::wstring face = toWide(font.face);
     // Times New Roman is a proportional serif face; saying so lets a system
     // without it pick a serif of the same build instead of its default sans.
@@ -115,13 +118,13 @@ HFONT createWindowFont() {
                        DEFAULT_QUALITY, VARIABLE_PITCH | FF_ROMAN, face.c_str());
 }
 
-// The outer rectangle that gives the client area of the layout, centred in
-// the work area of the primary screen where the layout asks for it, else
-// where the system puts a new window.
-RECT placedWindowRect() {
-    RECT outer{0, 0, pixels(layout::kMainForm.clientWidthTwips),
-               pixels(layout::kMainForm.clientHeightTwips)};
-    AdjustWindowRectEx(&outer, kWindowStyle, FALSE, kWindowExStyle);
+// The outer rectangle that gives the client area of the layout at `dpi`,
+// centred in the work area of the primary screen where the layout asks for
+// it, else where the system puts a new window.
+RECT placedWindowRect(int dpi) {
+    const SIZE client{dpi::twipsToPixels(layout::kMainForm.clientWidthTwips, dpi),
+                      dpi::twipsToPixels(layout::kMainForm.clientHeightTwips, dpi)};
+    const RECT outer = dpi::outerRect(client, kWindowStyle, kWindowExStyle, dpi);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
     if (!layout::kMainForm.centredOnScreen) {
@@ -152,7 +155,8 @@ MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report)
     InitCommonControlsEx(&common);
     registerClass();
 
-    const RECT placed = placedWindowRect();
+    // Placed at the system's resolution, then again at its own once it has one.
+    RECT placed = placedWindowRect(dpi::ofWindow(nullptr));
     const std::wstring caption = toWide(layout::windowCaption());
     // Hidden: WS_VISIBLE is not in the style. WM_CREATE makes the controls.
     CreateWindowExW(kWindowExStyle, kClassName, caption.c_str(), kWindowStyle, placed.left,
@@ -162,6 +166,9 @@ MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report)
         UnregisterClassW(kClassName, instance_);  // no destructor runs for this object
         throw std::runtime_error("the main window could not be created");
     }
+    placed = placedWindowRect(dpi_);
+    SetWindowPos(hwnd_, nullptr, placed.left, placed.top, placed.right - placed.left,
+                 placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
 
     SetTimer(hwnd_, kTimer1Id, static_cast<UINT>(layout::control("Timer1").intervalMs), nullptr);
     // Ticks arrive only through the message loop, which has not run yet, so
@@ -242,6 +249,12 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             onCommand(HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             return 0;
+        case WM_HSCROLL:
+            onScroll(reinterpret_cast<HWND>(lParam));
+            return 0;
+        case WM_DPICHANGED:
+            onDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_TIMER:
             onTimer(static_cast<UINT_PTR>(wParam));
             return 0;
@@ -268,13 +281,48 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool MainForm::onCreate() {
-    font_ = createWindowFont();
+    dpi_ = dpi::ofWindow(hwnd_);
+    font_ = createWindowFont(dpi_);
     bool complete = font_ != nullptr;
     for (std::size_t position = 0; position < kControlCount; ++position) {
         complete = createControl(position) && complete;
     }
     followTabOrder();
+    // A screen reader asks the edit box and the trackbar for a name they do
+    // not have; the layout gives one to every control that needs it.
+    for (std::size_t position = 0; position < kControlCount; ++position) {
+        const layout::ControlSpec& entry = layout::kControls[position];
+        if (entry.visible && !entry.accessibleName.empty()) {
+            annotations_.setName(children_[position], entry.accessibleName);
+        }
+    }
     return complete;
+}
+
+// Moved to a screen of another resolution (or that screen's setting
+// changed): the system's suggested rectangle keeps the window where the user
+// sees it, and every control is laid out again from its twips.
+void MainForm::onDpiChanged(int dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    if (HFONT font = createWindowFont(dpi_)) {
+        for (HWND created : children_) {
+            if (created != nullptr) {
+                SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            }
+        }
+        DeleteObject(font_);
+        font_ = font;
+    }
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (std::size_t position = 0; position < kControlCount; ++position) {
+        if (children_[position] != nullptr) {
+            const RECT rect = clientRect(layout::kControls[position], dpi_);
+            SetWindowPos(children_[position], nullptr, rect.left, rect.top, rect.right - rect.left,
+                         rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 bool MainForm::createControl(std::size_t position) {
@@ -287,10 +335,11 @@ bool MainForm::createControl(std::size_t position) {
     style |= entry.visible ? DWORD{WS_VISIBLE} : 0;
     style |= startsGroup(entry) ? DWORD{WS_GROUP} : 0;
     style |= isTabStop(entry) ? DWORD{WS_TABSTOP} : 0;
-    const RECT rect = clientRect(entry);
-    const std::wstring text = toWide(entry.text);
+    const RECT rect = clientRect(entry, dpi_);
+    // Made empty, given its font, then its text: a text given first would be
+    // laid out in the system font and then again in this one.
     HWND created = CreateWindowExW(
-        kind.exStyle, kind.name, text.c_str(), style, rect.left, rect.top, rect.right - rect.left,
+        kind.exStyle, kind.name, L"", style, rect.left, rect.top, rect.right - rect.left,
         rect.bottom - rect.top, hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstChildId + static_cast<int>(position))),
         instance_, nullptr);
@@ -298,8 +347,14 @@ bool MainForm::createControl(std::size_t position) {
         return false;
     }
     SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    if (!entry.text.empty()) {
+        SetWindowTextW(created, toWide(entry.text).c_str());
+    }
     if (entry.kind == layout::ControlKind::Slider) {
         SendMessageW(created, TBM_SETRANGE, FALSE, MAKELPARAM(entry.minimum, entry.maximum));
+        if (entry.tickInterval > 0) {
+            SendMessageW(created, TBM_SETTICFREQ, static_cast<WPARAM>(entry.tickInterval), 0);
+        }
     }
     if (entry.backColor) {
         brushes_[position] = CreateSolidBrush(*entry.backColor);
@@ -331,6 +386,25 @@ void MainForm::onCommand(int notification, HWND from) {
     if (entry.kind == layout::ControlKind::OptionButton) {
         const auto index = static_cast<std::int16_t>(entry.index);
         boundary_.run([this, index] { logic_.Option1_Click(index); });
+    }
+}
+
+// The user moved the trackbar: what a screen reader reads as its value
+// follows.
+void MainForm::onScroll(HWND from) {
+    if (from != nullptr && from == child("Slider1", 0)) {
+        annotateShare();
+    }
+}
+
+// Timer1 puts the same share back ten times a second; the annotation
+// changes only with it.
+void MainForm::annotateShare() {
+    HWND slider = child("Slider1", 0);
+    const int share = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
+    if (share != annotatedShare_) {
+        annotatedShare_ = share;
+        annotations_.setValue(slider, layout::shareText(share));
     }
 }
 
@@ -387,6 +461,7 @@ void MainForm::onNextDlgCtl(WPARAM wParam, LPARAM lParam) {
 
 void MainForm::onDestroy() {
     KillTimer(hwnd_, kTimer1Id);  // no tick after the close
+    annotations_.clear();
 }
 
 // After the children are gone: the brushes and the font go with the window.
@@ -445,4 +520,5 @@ void MainForm::SetShareDisplay(std::int32_t value) {
         throw runtime_errors::invalidPropertyValue();
     }
     SendMessageW(slider, TBM_SETPOS, TRUE, static_cast<LPARAM>(value));
+    annotateShare();
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Annotations.h"
 #include "EventBoundary.h"
 #include "MainFormControls.h"
 #include "MainFormLogic.h"
@@ -41,6 +42,9 @@ public:
     // Null once the window has been destroyed: the message loop then ends.
     HWND hwnd() const { return hwnd_; }
 
+    // The resolution the controls are laid out at.
+    int dpi() const { return dpi_; }
+
     // The child made from the layout's control `name` item `index`.
     HWND child(std::string_view name, int index = layout::kNoIndex) const;
 
@@ -59,6 +63,9 @@ private:
     void followTabOrder();
     void onCommand(int notification, HWND from);
     void onTimer(UINT_PTR id);
+    void onScroll(HWND from);
+    void onDpiChanged(int dpi, const RECT& suggested);
+    void annotateShare();
     LRESULT onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lParam);
     void onActivate(bool active);
     void onNextDlgCtl(WPARAM wParam, LPARAM lParam);
@@ -71,10 +78,13 @@ private:
     HINSTANCE instance_;
     MainFormLogic logic_;
     EventBoundary boundary_;
+    Annotations annotations_;
 
     HWND hwnd_ = nullptr;
     bool classRegistered_ = false;
     HWND focusToRestore_ = nullptr;
+    int annotatedShare_ = -1;  // none yet
+    int dpi_ = 96;             // the resolution the window is laid out at
     HFONT font_ = nullptr;
     std::array<HWND, kControlCount> children_{};
     std::array<HBRUSH, kControlCount> brushes_{};  // for the controls with a colour

@@ -12,6 +12,7 @@
 
 #include "IconFiles.h"
 #include "PixelArt.h"
+#include "memory-types-pixels.h"
 
 namespace {
 
@@ -65,6 +66,25 @@ TEST(IconReadByQt, PngsAreTheDrawingEnlargedPixelForPixel) {
         EXPECT_TRUE(image.hasAlphaChannel());
         expectDrawing(image, scale);
     }
+}
+
+// The window on Linux takes these pixels instead of reading the .ico: they must be what
+// Qt reads from it, to the bit, transparent pixels included.
+TEST(IconReadByQt, CompiledInPixelsAreTheIcoAsQtReadsIt) {
+    const QImage ico = QImage(QString(ICON_FILE)).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(ico.width(), icon::kPixelsSide);
+    ASSERT_EQ(ico.height(), icon::kPixelsSide);
+    int mismatches = 0;
+    for (int y = 0; y < ico.height(); ++y) {
+        for (int x = 0; x < ico.width(); ++x) {
+            const QRgb compiledIn = icon::kPixels[y * icon::kPixelsSide + x];
+            if (ico.pixel(x, y) != compiledIn && ++mismatches <= 5) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": #" << std::hex << compiledIn
+                              << ", the .ico #" << ico.pixel(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// The least a Qt window with this program's text costs: the program's window
+// size, colour, caption and font, and every text it shows, at the place of
+// its control, drawn by one widget with QPainter::drawText. No controls, no
+// icon. The program's start-up is measured against this.
+#include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QString>
+#include <QWidget>
+
+#include "baseline_qt.h"
+#include "layout.h"
+
+namespace {
+
+QString toQString(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QRect pixelRect(const layout::TwipsRect& twips) {
+    return QRect(layout::twipsToPixels(twips.left), layout::twipsToPixels(twips.top),
+                 layout::twipsToPixels(twips.width), layout::twipsToPixels(twips.height));
+}
+
+class Texts : public QWidget {
+public:
+    Texts() : QWidget(nullptr, kBaselineWindowFlags) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const layout::Rgb back = layout::colorToRgb(layout::kMainForm.backColor);
+        painter.fillRect(rect(), QColor(back.red, back.green, back.blue));
+        const QPoint frame = pixelRect(layout::control("Frame1").rect).topLeft();
+        for (const layout::ControlSpec& entry : layout::kControls) {
+            if (!entry.visible || entry.text.empty()) {
+                continue;
+            }
+            QRect place = pixelRect(entry.rect);
+            if (entry.container == layout::Container::Frame1) {
+                place.translate(frame);
+            }
+            QString text = toQString(entry.text);
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            int flags = Qt::AlignLeft | Qt::AlignTop;
+            if (entry.kind == layout::ControlKind::TextBox) {
+                flags |= Qt::TextWordWrap;
+            } else if (entry.centred) {
+                flags = Qt::AlignHCenter | Qt::AlignTop;
+            }
+            painter.drawText(place, flags, text);
+        }
+    }
+};
+
+}  // namespace
+
+int main(int, char**) {
+    static char name[] = "bench-text-floor-qt";
+    static char* arguments[] = {name, nullptr};
+    int count = 1;
+    QApplication application(count, arguments);
+    QApplication::setApplicationName(QStringLiteral("bench-text-floor-qt"));
+
+    Texts window;
+    window.setWindowTitle(QString::fromStdString(layout::windowCaption()));
+    window.setFixedSize(layout::twipsToPixels(layout::kMainForm.clientWidthTwips),
+                        layout::twipsToPixels(layout::kMainForm.clientHeightTwips));
+    window.setFont(QFont(toQString(layout::kMainForm.font.face), layout::kMainForm.font.pointSize));
+
+    return showAndRun(window);
+}

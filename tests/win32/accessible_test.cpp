@@ -1,0 +1,363 @@
+// What a screen reader is told about the window through the system's
+// accessibility layer (oleacc). The names and the share the window gives the
+// annotation service are checked with a recording service registered in this
+// process in place of the system's; what oleacc itself then answers is asked
+// of the system's own. Runs under Wine; needs a display.
+
+#include <gtest/gtest.h>
+#include <initguid.h>
+#include <windows.h>
+
+#include <commctrl.h>
+#include <oleacc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MainForm.h"
+#include "RuntimeError.h"
+#include "WideText.h"
+#include "layout.h"
+
+namespace {
+
+std::string narrow(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+    return out;
+}
+
+std::unique_ptr<MainForm> makeForm() {
+    return std::make_unique<MainForm>(GetModuleHandleW(nullptr), [](const RuntimeError& error) {
+        ADD_FAILURE() << "error " << error.number() << ": " << error.description();
+    });
+}
+
+void pump(std::chrono::milliseconds period) {
+    const auto end = std::chrono::steady_clock::now() + period;
+    while (std::chrono::steady_clock::now() < end) {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// ---- a recording annotation service ----------------------------------------------
+
+struct Annotation {
+    HWND hwnd;
+    GUID property;
+    std::wstring text;
+};
+
+struct Clearing {
+    HWND hwnd;
+    std::vector<GUID> properties;
+};
+
+// A COM interface has no virtual destructor: its objects are released, never
+// deleted through it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class RecordingService final : public IAccPropServices, public IClassFactory {
+public:
+    std::vector<Annotation> set;
+    std::vector<Clearing> cleared;
+    HRESULT answer = S_OK;  // what SetHwndPropStr answers
+
+    // The latest text set for `hwnd`'s `property`, if any.
+    std::optional<std::wstring> latest(HWND hwnd, const GUID& property) const {
+        for (auto it = set.rbegin(); it != set.rend(); ++it) {
+            if (it->hwnd == hwnd && IsEqualGUID(it->property, property)) {
+                return it->text;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // IUnknown: the object lives on the test's stack; counting is not needed.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IAccPropServices)) {
+            *out = static_cast<IAccPropServices*>(this);
+        } else if (IsEqualIID(iid, IID_IClassFactory)) {
+            *out = static_cast<IClassFactory*>(this);
+        } else {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+    // IClassFactory
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+        return outer != nullptr ? CLASS_E_NOAGGREGATION : QueryInterface(iid, out);
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+    // IAccPropServices: the window's calls are recorded.
+    HRESULT STDMETHODCALLTYPE SetHwndPropStr(HWND hwnd, DWORD object, DWORD child,
+                                             MSAAPROPID property, LPCWSTR text) override {
+        EXPECT_EQ(object, static_cast<DWORD>(OBJID_CLIENT));
+        EXPECT_EQ(child, static_cast<DWORD>(CHILDID_SELF));
+        set.push_back({hwnd, property, text});
+        return answer;
+    }
+    HRESULT STDMETHODCALLTYPE ClearHwndProps(HWND hwnd, DWORD, DWORD, const MSAAPROPID* properties,
+                                             int count) override {
+        cleared.push_back({hwnd, std::vector<GUID>(properties, properties + count)});
+        return S_OK;
+    }
+    // The rest is not the window's to call.
+    HRESULT STDMETHODCALLTYPE SetPropValue(const BYTE*, DWORD, MSAAPROPID, VARIANT) override {
+        return unexpected();
+    }
+    HRESULT STDMETHODCALLTYPE SetPropServer(const BYTE*, DWORD, const MSAAPROPID*, int,
+                                            IAccPropServer*, AnnoScope) override {
+        return unexpected();
+    }
+    HRESULT STDMETHODCALLTYPE ClearProps(const BYTE*, DWORD, const MSAAPROPID*, int) override {
+        return unexpected();
+    }
+    HRESULT STDMETHODCALLTYPE SetHwndProp(HWND, DWORD, DWORD, MSAAPROPID, VARIANT) override {
+        return unexpected();
+    }
+    HRESULT STDMETHODCALLTYPE SetHwndPropServer(HWND, DWORD, DWORD, const MSAAPROPID*, int,
+                                                IAccPropServer*, AnnoScope) override {
+        return unexpected();
+    }
+    HRESULT STDMETHODCALLTYPE ComposeHwndIdentityString(HWND, DWORD, DWORD, BYTE**,
+                                                        DWORD*) override {
+        return unexpected();
+    }
+    HRESULT STDMETHODCALLTYPE DecomposeHwndIdentityString(const BYTE*, DWORD, HWND*, DWORD*,
+                                                          DWORD*) override {
+        return unexpected();
+    }
+    HRESULT STDMETHODCALLTYPE SetHmenuProp(HMENU, DWORD, MSAAPROPID, VARIANT) override {
+        return unexpected();
+    }
+    HRESULT STDMETHODCALLTYPE SetHmenuPropStr(HMENU, DWORD, MSAAPROPID, LPCWSTR) override {
+        return unexpected();
+    }
+    HRESULT STDMETHODCALLTYPE SetHmenuPropServer(HMENU, DWORD, const MSAAPROPID*, int,
+                                                 IAccPropServer*, AnnoScope) override {
+        return unexpected();
+    }
+    HRESULT STDMETHODCALLTYPE ClearHmenuProps(HMENU, DWORD, const MSAAPROPID*, int) override {
+        return unexpected();
+    }
+    HRESULT STDMETHODCALLTYPE ComposeHmenuIdentityString(HMENU, DWORD, BYTE**, DWORD*) override {
+        return unexpected();
+    }
+    HRESULT STDMETHODCALLTYPE DecomposeHmenuIdentityString(const BYTE*, DWORD, HMENU*,
+                                                           DWORD*) override {
+        return unexpected();
+    }
+
+private:
+    static HRESULT unexpected() {
+        ADD_FAILURE() << "an annotation call the window has no use for";
+        return E_NOTIMPL;
+    }
+};
+#pragma GCC diagnostic pop
+
+// COM on this thread, with `service` answering for the system's annotation
+// service for as long as the object lives.
+class ServiceInPlace {
+public:
+    explicit ServiceInPlace(RecordingService& service) {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        EXPECT_EQ(
+            CoRegisterClassObject(CLSID_AccPropServices, static_cast<IClassFactory*>(&service),
+                                  CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_),
+            S_OK);
+    }
+    ~ServiceInPlace() {
+        CoRevokeClassObject(cookie_);
+        CoUninitialize();
+    }
+
+private:
+    DWORD cookie_ = 0;
+};
+
+TEST(Annotations, TheTextBoxAndTheSliderAreNamedFromTheLayoutAndNothingElse) {
+    RecordingService service;
+    ServiceInPlace inPlace(service);
+    auto form = makeForm();
+    HWND text = form->child("Text1", 0);
+    HWND slider = form->child("Slider1", 0);
+    EXPECT_EQ(service.latest(text, PROPID_ACC_NAME),
+              toWide(layout::control("Text1", 0).accessibleName));
+    EXPECT_EQ(service.latest(slider, PROPID_ACC_NAME),
+              toWide(layout::control("Slider1", 0).accessibleName));
+    // The frame, the options and the label are named by their captions; the
+    // hidden box is never met.
+    for (const Annotation& annotation : service.set) {
+        EXPECT_TRUE(annotation.hwnd == text || annotation.hwnd == slider);
+    }
+    EXPECT_FALSE(service.latest(form->child("Text1", 1), PROPID_ACC_NAME));
+}
+
+TEST(Annotations, TheSlidersValueIsTheShareInPercentAndFollowsEveryChange) {
+    RecordingService service;
+    ServiceInPlace inPlace(service);
+    auto form = makeForm();
+    HWND slider = form->child("Slider1", 0);
+    EXPECT_EQ(service.latest(slider, PROPID_ACC_VALUE), L"10%");
+
+    SendMessageW(form->child("Option1", 1), BM_CLICK, 0, 0);
+    EXPECT_EQ(service.latest(slider, PROPID_ACC_VALUE), L"40%");
+
+    // Timer1 puts the same share back ten times a second: no new annotation.
+    const std::size_t calls = service.set.size();
+    pump(std::chrono::milliseconds(350));
+    EXPECT_EQ(service.set.size(), calls);
+
+    // The user's own move of the thumb is read out too.
+    SendMessageW(slider, WM_KEYDOWN, VK_RIGHT, 1);
+    SendMessageW(slider, WM_KEYUP, VK_RIGHT, static_cast<LPARAM>(0xC0000001u));
+    ASSERT_GT(service.set.size(), calls);
+    EXPECT_EQ(service.set[calls].text, L"41%");
+}
+
+TEST(Annotations, ClearedWithTheWindowAndNotAskedAgainWhereRefused) {
+    {
+        RecordingService service;
+        ServiceInPlace inPlace(service);
+        auto form = makeForm();
+        const HWND text = form->child("Text1", 0);
+        const HWND slider = form->child("Slider1", 0);
+        form.reset();
+        ASSERT_EQ(service.cleared.size(), 2u);
+        for (const Clearing& clearing : service.cleared) {
+            EXPECT_TRUE(clearing.hwnd == text || clearing.hwnd == slider);
+            EXPECT_EQ(clearing.properties.size(), 2u);  // the name and the value
+        }
+    }
+    {
+        RecordingService service;
+        service.answer = E_NOTIMPL;
+        ServiceInPlace inPlace(service);
+        auto form = makeForm();
+        SendMessageW(form->child("Option1", 3), BM_CLICK, 0, 0);
+        EXPECT_EQ(service.set.size(), 1u) << "asked again after E_NOTIMPL";
+        EXPECT_EQ(SendMessageW(form->child("Slider1", 0), TBM_GETPOS, 0, 0), 45);
+    }
+}
+
+// ---- what the system's oleacc answers ------------------------------------------
+
+struct Answer {
+    HRESULT result;
+    std::wstring text;
+};
+
+// The role and the state, as numbers (ROLE_SYSTEM_*, STATE_SYSTEM_*).
+std::pair<long, long> roleAndState(HWND hwnd) {
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&accessible)))) {
+        return {-1, -1};
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role{};
+    VARIANT state{};
+    accessible->get_accRole(self, &role);
+    accessible->get_accState(self, &state);
+    accessible->Release();
+    return {role.vt == VT_I4 ? role.lVal : -1, state.vt == VT_I4 ? state.lVal : -1};
+}
+
+Answer ask(HWND hwnd, bool value) {
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&accessible)))) {
+        return {E_FAIL, L""};
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    const HRESULT result =
+        value ? accessible->get_accValue(self, &text) : accessible->get_accName(self, &text);
+    Answer answer{result, text != nullptr ? std::wstring(text) : L""};
+    SysFreeString(text);
+    accessible->Release();
+    return answer;
+}
+
+// Whether this system's annotation service takes annotations at all (Wine 8's
+// answers E_NOTIMPL to every one).
+HRESULT systemServiceAnswer() {
+    IAccPropServices* service = nullptr;
+    HRESULT result = CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IAccPropServices, reinterpret_cast<void**>(&service));
+    if (FAILED(result)) {
+        return result;
+    }
+    HWND scratch = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    result = service->SetHwndPropStr(scratch, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                     PROPID_ACC_NAME, L"x");
+    MSAAPROPID name = PROPID_ACC_NAME;
+    service->ClearHwndProps(scratch, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
+    DestroyWindow(scratch);
+    service->Release();
+    return result;
+}
+
+TEST(Oleacc, EveryControlAScreenReaderMeetsIsNamedInBulgarian) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        const HRESULT service = systemServiceAnswer();
+        auto form = makeForm();
+        for (const layout::ControlSpec& entry : layout::kControls) {
+            if (!entry.visible || entry.kind == layout::ControlKind::Timer) {
+                continue;
+            }
+            HWND hwnd = form->child(entry.name, entry.index);
+            const Answer name = ask(hwnd, false);
+            const Answer value = ask(hwnd, true);
+            const auto [role, state] = roleAndState(hwnd);
+            std::printf("%s: name %08lx \"%s\", value %08lx \"%s\", role %ld, state %#lx\n",
+                        layout::objectName(entry).c_str(), static_cast<unsigned long>(name.result),
+                        narrow(name.text).c_str(), static_cast<unsigned long>(value.result),
+                        entry.kind == layout::ControlKind::TextBox ? "(the text)"
+                                                                   : narrow(value.text).c_str(),
+                        role, static_cast<unsigned long>(state));
+            if (!entry.accessibleName.empty() && FAILED(service)) {
+                continue;  // named through the service, which takes nothing here
+            }
+            EXPECT_EQ(name.text, toWide(layout::accessibleName(entry)))
+                << layout::objectName(entry);
+            if (entry.kind == layout::ControlKind::Slider) {
+                EXPECT_EQ(value.text, L"10%");
+            }
+        }
+        if (FAILED(service)) {
+            std::printf(
+                "this system's annotation service answers %08lx: the text box and the "
+                "slider keep the system's own answers\n",
+                static_cast<unsigned long>(service));
+        }
+    }
+    CoUninitialize();
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "StartupFonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QFontMetrics>
+#include <QList>
+#include <QString>
+
+#include "layout.h"
+
+namespace startup_fonts {
+
+bool loadFontconfig() {
+    // What FcInit does, less one step: since 2.13.93 it also parses every
+    // template under its conf.avail folder, only to list them for
+    // fc-conflist; they add no rule to the configuration. That step was an
+    // eighth of the program's start-up. With the configuration current, the
+    // FcInit that Qt calls returns at once.
+    FcConfig* config = FcConfigCreate();
+    if (config == nullptr) {
+        return false;
+    }
+    const bool loaded = FcConfigParseAndLoad(config, nullptr, FcTrue) == FcTrue &&
+                        FcConfigBuildFonts(config) == FcTrue &&
+                        FcConfigSetCurrent(config) == FcTrue;
+    // On success the current configuration holds its own reference.
+    FcConfigDestroy(config);
+    return loaded;
+}
+
+QStringList windowTexts() {
+    QStringList texts;
+    for (const layout::ControlSpec& entry : layout::kControls) {
+        texts.append(
+            QString::fromUtf8(entry.text.data(), static_cast<qsizetype>(entry.text.size())));
+    }
+    return texts;
+}
+
+QFont withoutMergingIfComplete(const QFont& font, const QStringList& texts) {
+    // With merging on, Qt resolves the family through fallback lists for
+    // every script it meets, in case a character is missing from the face.
+    // When none is, the window looks the same without it. The check loads the
+    // face that the window uses anyway.
+    QFont single = font;
+    single.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetrics metrics(single);
+    for (const QString& text : texts) {
+        for (const uint character : text.toUcs4()) {
+            if (character != u'\r' && character != u'\n' && !metrics.inFontUcs4(character)) {
+                return font;
+            }
+        }
+    }
+    return single;
+}
+
+}  // namespace startup_fonts
