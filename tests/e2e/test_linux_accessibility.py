@@ -137,6 +137,16 @@ class ScreenReaderView(DesktopTestCase):
                                      "radio button", facts.CAPTIONS[index], of_people(share)),
                      f"{how}: option {index}'s description changed to {of_people(share)}")
 
+    def assert_described_before_focus(self, log, index, how):
+        """The share reaches the button before the focus does, so that the
+        announcement of the focus carries it."""
+        caption = facts.CAPTIONS[index]
+        log.wait_for(lambda e: e[0] == "focus:" and e[2] == caption,
+                     f"{how}: the focus on option {index}")
+        kinds = [e[0] for e in log.events if e[2] == caption]
+        described = kinds.index("object:property-change:accessible-description")
+        self.assertLess(described, kinds.index("focus:"), f"{how}: {log.events}")
+
     def listen(self):
         log = EventLog(self.reader.pyatspi, ["object:property-change:accessible-description",
                                              "object:state-changed:checked", "focus:"])
@@ -193,9 +203,11 @@ class ScreenReaderView(DesktopTestCase):
         # Option 0 last, so that its 10 comes from the click and not from the load.
         for index in (1, 2, 3, 0):
             with self.subTest(option=index):
+                log.events.clear()
                 self.click_option(index)
                 self.wait_shown(index, "a click")
                 self.assert_share_announced(log, index, "a click")
+                self.assert_described_before_focus(log, index, "a click")
                 # Several ticks later it still reads the same.
                 time.sleep(0.35)
                 self.wait_shown(index, "after ticks")
@@ -208,16 +220,12 @@ class ScreenReaderView(DesktopTestCase):
         for key, index in (("Down", 1), ("Down", 2), ("Right", 3), ("Down", 0), ("Up", 3),
                            ("Left", 2)):
             with self.subTest(key=key, option=index):
+                log.events.clear()
                 self.desktop.key(key)
                 self.wait_shown(index, key)
                 self.assertEqual(self.view().focused(), [facts.CAPTIONS[index]])
                 self.assert_share_announced(log, index, key)
-                # When a screen reader handles the focus, the button carries
-                # its share, so that the announcement of the focus can say it.
-                log.wait_for(lambda e: e[0] == "focus:" and e[2] == facts.CAPTIONS[index],
-                             f"{key}: the focus on option {index}")
-                focus = [e for e in log.events if e[0] == "focus:"][-1]
-                self.assertEqual(focus[3], of_people(facts.SHARES[index]))
+                self.assert_described_before_focus(log, index, key)
 
     def test_an_assistive_tools_action_selects_as_a_click(self):
         log = self.listen()
@@ -226,9 +234,12 @@ class ScreenReaderView(DesktopTestCase):
                 action = self.options()[index].queryAction()
                 names = [action.getName(i) for i in range(action.nActions)]
                 self.assertIn("Toggle", names)
+                log.events.clear()
                 action.doAction(names.index("Toggle"))
                 self.wait_shown(index, "an action")
                 self.assert_share_announced(log, index, "an action")
+                # The selected button takes the focus, as after a click.
+                self.assert_described_before_focus(log, index, "an action")
         # The selected button's action again is a repeated click: nothing changes.
         action = self.options()[0].queryAction()
         action.doAction(0)

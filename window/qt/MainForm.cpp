@@ -253,13 +253,19 @@ QWidget* MainForm::createOption(const layout::ControlSpec& entry, QWidget* conta
     selectByActionAsClick(button);
     button->setText(toQString(entry.text));
     // Tab lands only on the selected button (see focusNextPrevChild); clicks
-    // and the arrow keys still reach every one.
-    button->setFocusPolicy(Qt::StrongFocus);
+    // and the arrow keys still reach every one. A press does not take the
+    // focus: the click gives it once the share is shown, so that a screen
+    // reader announcing the focused button finds the share in its description.
+    button->setFocusPolicy(Qt::TabFocus);
     const auto buttonIndex = static_cast<std::int16_t>(entry.index);
-    // `clicked` fires for the mouse, the space bar and the arrow keys, but not
-    // for setChecked(), so SelectOption is not reported as a click.
-    connect(button, &QRadioButton::clicked, this, [this, buttonIndex] {
+    // `clicked` fires for the mouse, the space bar, the arrow keys and an
+    // assistive tool's action, but not for setChecked(), so SelectOption is
+    // not reported as a click.
+    connect(button, &QRadioButton::clicked, this, [this, button, buttonIndex] {
         boundary_.run([this, buttonIndex] { logic_.Option1_Click(buttonIndex); });
+        if (!boundary_.failed()) {
+            button->setFocus(Qt::MouseFocusReason);
+        }
     });
     button->installEventFilter(this);
     return button;
