@@ -18,6 +18,8 @@ packages=(
     xvfb xauth openbox xdotool x11-utils wmctrl dbus dbus-x11 imagemagick python3 python3-pil
     # the accessibility bus and the client library that screen readers use
     at-spi2-core python3-pyatspi
+    # a screen reader, whose speech one suite reads from its debug log
+    orca
     # Qt's own words in Bulgarian (a context menu, a message box's buttons)
     qt6-translations-l10n
     # a Wayland compositor and Qt's Wayland plug-in, for the suite that runs under them
