@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -114,6 +115,47 @@ TEST_F(Window, FixedSizeWithoutMinimiseOrMaximise) {
     form->resize(600, 500);
     EXPECT_EQ(form->size(), QSize(461, 345));
     EXPECT_TRUE(form->windowTitle().endsWith("Философия - Психология, запомняне"));
+}
+
+// What assistive technology finds: the shown controls top to bottom under
+// their Bulgarian names, the hidden box nowhere, the selected option's share
+// in its description; an action selects an option as a click does.
+TEST_F(Window, AssistiveTechnologyReadsTopToBottomAndSelectsAsAClick) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    std::vector<std::string> order;
+    for (int i = 0; i < window->childCount(); ++i) {
+        QAccessibleInterface* child = window->child(i);
+        const std::string name = child->object()->objectName().toStdString();
+        order.push_back(name);
+        EXPECT_EQ(window->indexOfChild(child), i);
+        EXPECT_FALSE(child->text(QAccessible::Name).isEmpty()) << name;
+        EXPECT_NE(child->text(QAccessible::Name).toStdString(), name);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Label1_0", "Frame1", "Slider1_0", "Text1_0"}));
+    EXPECT_EQ(window->indexOfChild(QAccessible::queryAccessibleInterface(find<QWidget>("Text1_1"))),
+              -1);
+    EXPECT_EQ(window->child(2)->text(QAccessible::Name).toStdString(),
+              "Дял на избрания тип, в проценти");
+    EXPECT_EQ(slider()->accessibleDescription().toStdString(), "10%");
+    EXPECT_EQ(option(0)->accessibleDescription().toStdString(), "10% от хората");
+
+    for (int index : {2, 3, 3, 0}) {
+        SCOPED_TRACE(index);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(option(index));
+        ASSERT_NE(button->actionInterface(), nullptr);
+        EXPECT_TRUE(button->state().checkable);
+        button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_TRUE(button->state().checked);
+        EXPECT_EQ(slider()->value(), kShares[index]);
+        EXPECT_TRUE(option(index)->hasFocus());
+        for (int other = 0; other < 4; ++other) {
+            EXPECT_EQ(option(other)->accessibleDescription().toStdString(),
+                      other == index ? std::to_string(kShares[index]) + "% от хората" : "")
+                << other;
+        }
+    }
 }
 
 TEST_F(Window, MouseClickOnEachOptionShowsItsShareAndTicksKeepIt) {
