@@ -242,6 +242,10 @@ class Desktop:
     def activate(self, wid):
         self.run(["xdotool", "windowactivate", "--sync", str(wid)], check=False)
 
+    def active_window(self):
+        out = self.run(["xdotool", "getactivewindow"], check=False).strip()
+        return int(out) if out.isdigit() else None
+
     def close_window(self, wid):
         """Asks the window manager to close the window, as its close button does."""
         self.run(["wmctrl", "-i", "-c", hex(wid)])

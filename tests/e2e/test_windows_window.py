@@ -149,7 +149,13 @@ class WindowsWindow(WindowChecks, DesktopTestCase):
     def test_alt_f4_ends_the_program(self):
         # The user's close: Alt+F4 on the active window.
         process, wid = self.start()
-        self.desktop.activate(wid)
+
+        def active():
+            # On a fresh desktop the first request may come before the window
+            # manager takes the window; it is asked again until it has.
+            self.desktop.activate(wid)
+            return self.desktop.active_window() == wid
+        wait_until(active, timeout=10, what="the window active")
         self.assert_closes_within_a_second(process, wid,
                                            close=lambda wid: self.desktop.key("alt+F4"))
         self.check_all_ended()

@@ -59,8 +59,10 @@ std::string json(const std::wstring& text) {
 
 std::string rgb(int index) {
     const COLORREF colour = GetSysColor(index);
-    return "[" + std::to_string(GetRValue(colour)) + ", " + std::to_string(GetGValue(colour)) +
-           ", " + std::to_string(GetBValue(colour)) + "]";
+    char text[32];
+    std::snprintf(text, sizeof(text), "[%u, %u, %u]", GetRValue(colour), GetGValue(colour),
+                  GetBValue(colour));
+    return text;
 }
 
 bool first = true;
