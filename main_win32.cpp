@@ -4,8 +4,10 @@
 #include <exception>
 #include <string>
 
+#include "EventBoundary.h"
 #include "MainForm.h"
 #include "WideText.h"
+#include "layout.h"
 
 // What std::terminate calls. The library's own handler prints the type of
 // the exception that got away, demangled, to standard error: a GUI process
@@ -23,7 +25,7 @@ namespace {
 // than end without a word.
 int reportStartFailure(const std::exception& failure) {
     const std::wstring text = toWide(failure.what());
-    const std::wstring title = toWide(MEMORY_TYPES_PROGRAM_NAME);
+    const std::wstring title = toWide(layout::programName());
     MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
     return static_cast<int>(EventBoundary::kUnhandledErrorExitStatus);
 }
@@ -34,15 +36,16 @@ int run(HINSTANCE instance, int showCommand) {
     MainForm form(instance);
     form.show(showCommand);
 
-    // Closing the window, the only way out, posts the quit message.
+    // Closing the window, the only way out, destroys it; with no window left
+    // the loop ends. A quit message from elsewhere ends it too.
     MSG message{};
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (form.hwnd() != nullptr && GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (!form.preTranslateMessage(message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
     }
-    return static_cast<int>(message.wParam);
+    return 0;
 }
 
 }  // namespace

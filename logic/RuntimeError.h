@@ -19,11 +19,19 @@ private:
 };
 
 namespace runtime_errors {
+inline constexpr std::int32_t kOutOfMemory = 7;
 inline constexpr std::int32_t kSubscriptOutOfRange = 9;
+inline constexpr std::int32_t kInternalError = 51;
 inline constexpr std::int32_t kInvalidPropertyValue = 380;
 
 inline RuntimeError subscriptOutOfRange() {
     return RuntimeError(kSubscriptOutOfRange, "Subscript out of range");
+}
+inline RuntimeError outOfMemory() {
+    return RuntimeError(kOutOfMemory, "Out of memory");
+}
+inline RuntimeError internalError() {
+    return RuntimeError(kInternalError, "Internal error");
 }
 inline RuntimeError invalidPropertyValue() {
     return RuntimeError(kInvalidPropertyValue, "Invalid property value");

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "layout.h"
@@ -164,17 +166,45 @@ TEST(Geometry, EveryControlIsWholePixelsAtItsPlace) {
 }
 
 TEST(Geometry, CreationOrderPutsContainerFirstAndIsComplete) {
-    int order = 0;
+    const std::vector<std::string> expected = {"Frame1",    "Option1_3", "Option1_2", "Option1_1",
+                                               "Option1_0", "Timer1",    "Text1_1",   "Text1_0",
+                                               "Slider1_0", "Label1_0"};
+    std::vector<std::string> order;
     bool frameSeen = false;
     for (const auto& entry : layout::kControls) {
-        EXPECT_EQ(entry.creationOrder, ++order);
+        order.push_back(layout::objectName(entry));
         frameSeen = frameSeen || entry.name == "Frame1";
         if (entry.container == layout::Container::Frame1) {
             EXPECT_TRUE(frameSeen) << layout::objectName(entry);
             EXPECT_EQ(entry.kind, layout::ControlKind::OptionButton);
+            EXPECT_EQ(layout::containerOf(entry), &layout::control("Frame1"));
+        } else {
+            EXPECT_EQ(layout::containerOf(entry), nullptr);
         }
     }
-    EXPECT_EQ(order, 10);
+    EXPECT_EQ(order, expected);
+}
+
+TEST(Geometry, OneLookupByNameAndIndexAndTheTabOrder) {
+    EXPECT_EQ(layout::find("Option1", 2), std::optional<std::size_t>(2));
+    EXPECT_EQ(layout::find("Frame1"), std::optional<std::size_t>(0));
+    for (auto [name, index] : {std::pair{"Option1", 4},
+                               {"Option1", -1},
+                               {"Frame1", 0},
+                               {"Label1", layout::kNoIndex},
+                               {"Label2", 0}}) {
+        EXPECT_FALSE(layout::find(name, index).has_value()) << name << index;
+        EXPECT_THROW(layout::control(name, index), std::out_of_range) << name << index;
+    }
+    EXPECT_EQ(layout::itemCount("Option1"), 4);
+    EXPECT_EQ(layout::itemCount("Text1"), 2);
+    std::vector<std::string> byTab;
+    for (std::size_t position : layout::tabOrder()) {
+        byTab.push_back(layout::objectName(layout::kControls[position]));
+    }
+    EXPECT_EQ(byTab, (std::vector<std::string>{"Timer1", "Text1_0", "Text1_1", "Label1_0",
+                                               "Slider1_0", "Frame1", "Option1_0", "Option1_1",
+                                               "Option1_2", "Option1_3"}));
 }
 
 TEST(Geometry, NoTwoVisibleControlsOverlapAndOptionsTouch) {

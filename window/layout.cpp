@@ -2,11 +2,15 @@
 
 #include <stdexcept>
 
-#ifndef MEMORY_TYPES_CAPTION_ADDRESS
-#error "MEMORY_TYPES_CAPTION_ADDRESS is set by the build"
+#if !defined(MEMORY_TYPES_CAPTION_ADDRESS) || !defined(MEMORY_TYPES_PROGRAM_NAME)
+#error "MEMORY_TYPES_CAPTION_ADDRESS and MEMORY_TYPES_PROGRAM_NAME are set by the build"
 #endif
 
 namespace layout {
+
+std::string_view programName() {
+    return MEMORY_TYPES_PROGRAM_NAME;
+}
 
 std::string_view captionAddress() {
     return MEMORY_TYPES_CAPTION_ADDRESS;
@@ -20,12 +24,21 @@ std::string windowCaption() {
 }
 
 const ControlSpec& control(std::string_view name, int index) {
-    for (const ControlSpec& entry : kControls) {
-        if (entry.name == name && entry.index == index) {
-            return entry;
-        }
+    const auto position = find(name, index);
+    if (!position) {
+        throw std::out_of_range("no such control in the layout");
     }
-    throw std::out_of_range("no such control in the layout");
+    return kControls[*position];
+}
+
+const ControlSpec* containerOf(const ControlSpec& entry) {
+    switch (entry.container) {
+        case Container::Frame1:
+            return &control("Frame1");
+        case Container::Window:
+            break;
+    }
+    return nullptr;
 }
 
 std::string objectName(const ControlSpec& entry) {

@@ -49,7 +49,6 @@ inline constexpr int kNoIndex = -1;     // a single control, not an array item
 inline constexpr int kNoTabIndex = -1;  // the timer has no place in the tab order
 
 struct ControlSpec {
-    int creationOrder = 0;
     std::string_view name;
     int index = kNoIndex;
     ControlKind kind = ControlKind::Label;
@@ -172,22 +171,25 @@ inline constexpr WindowSpec kMainForm{
     .centredOnScreen = true,
 };
 
+// The program's name, a build setting: the application title, which titles
+// the report of an unhandled error, and the executable's name.
+std::string_view programName();
+
 // The web-site address that starts the caption is a build setting.
 std::string_view captionAddress();
 std::string windowCaption();
 
 // ---- the controls, in creation order (a container before its contents) ------
+// The order of the table is the order in which a back-end creates them.
 
 inline constexpr std::array<ControlSpec, 10> kControls{{
-    {.creationOrder = 1,
-     .name = "Frame1",
+    {.name = "Frame1",
      .kind = ControlKind::Frame,
      .rect = {1440, 600, 4095, 1695},
      .backColor = 0x00FFC0C0,
      .text = detail::kFrameCaption,
      .tabIndex = 4},
-    {.creationOrder = 2,
-     .name = "Option1",
+    {.name = "Option1",
      .index = 3,
      .kind = ControlKind::OptionButton,
      .container = Container::Frame1,
@@ -195,8 +197,7 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
      .backColor = 0x00FF80FF,
      .text = detail::kCaption3,
      .tabIndex = 8},
-    {.creationOrder = 3,
-     .name = "Option1",
+    {.name = "Option1",
      .index = 2,
      .kind = ControlKind::OptionButton,
      .container = Container::Frame1,
@@ -204,8 +205,7 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
      .backColor = 0x00FF00FF,
      .text = detail::kCaption2,
      .tabIndex = 7},
-    {.creationOrder = 4,
-     .name = "Option1",
+    {.name = "Option1",
      .index = 1,
      .kind = ControlKind::OptionButton,
      .container = Container::Frame1,
@@ -213,8 +213,7 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
      .backColor = 0x00FF80FF,
      .text = detail::kCaption1,
      .tabIndex = 6},
-    {.creationOrder = 5,
-     .name = "Option1",
+    {.name = "Option1",
      .index = 0,
      .kind = ControlKind::OptionButton,
      .container = Container::Frame1,
@@ -222,14 +221,12 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
      .backColor = 0x00FFC0FF,
      .text = detail::kCaption0,
      .tabIndex = 5},
-    {.creationOrder = 6,
-     .name = "Timer1",
+    {.name = "Timer1",
      .kind = ControlKind::Timer,
      .rect = {120, 720, 0, 0},  // stored, but a timer has no appearance
      .visible = false,
      .intervalMs = 100},
-    {.creationOrder = 7,
-     .name = "Text1",
+    {.name = "Text1",
      .index = 1,
      .kind = ControlKind::TextBox,
      .rect = {600, 3240, 6735, 1815},
@@ -239,8 +236,7 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
      .multiLine = true,
      .verticalScrollBar = true,
      .readOnly = true},
-    {.creationOrder = 8,
-     .name = "Text1",
+    {.name = "Text1",
      .index = 0,
      .kind = ControlKind::TextBox,
      .rect = {120, 2880, 6735, 1815},
@@ -249,16 +245,14 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
      .multiLine = true,
      .verticalScrollBar = true,
      .readOnly = true},
-    {.creationOrder = 9,
-     .name = "Slider1",
+    {.name = "Slider1",
      .index = 0,
      .kind = ControlKind::Slider,
      .rect = {120, 2520, 6615, 255},
      .tabIndex = 3,
      .minimum = 0,
      .maximum = 100},
-    {.creationOrder = 10,
-     .name = "Label1",
+    {.name = "Label1",
      .index = 0,
      .kind = ControlKind::Label,
      .rect = {360, 0, 6135, 375},
@@ -268,8 +262,44 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
      .centred = true},
 }};
 
-// The control `name` item `index` (kNoIndex for a single control).
+// Where the control `name` item `index` (kNoIndex for a single control)
+// stands in kControls, if the layout has it.
+constexpr std::optional<std::size_t> find(std::string_view name, int index = kNoIndex) {
+    for (std::size_t position = 0; position < kControls.size(); ++position) {
+        if (kControls[position].name == name && kControls[position].index == index) {
+            return position;
+        }
+    }
+    return std::nullopt;
+}
+
+// The positions in kControls of every control, by tab position; the timer,
+// which has none, comes first.
+constexpr std::array<std::size_t, kControls.size()> tabOrder() {
+    std::array<std::size_t, kControls.size()> order{};
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        order[position] = position;
+    }
+    std::sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
+        return kControls[a].tabIndex < kControls[b].tabIndex;
+    });
+    return order;
+}
+
+// How many items the control array `name` has.
+constexpr int itemCount(std::string_view name) {
+    int count = 0;
+    for (const ControlSpec& entry : kControls) {
+        count += entry.name == name ? 1 : 0;
+    }
+    return count;
+}
+
+// The control `name` item `index`; std::out_of_range when the layout has none.
 const ControlSpec& control(std::string_view name, int index = kNoIndex);
+
+// The container's own entry, for a control inside Frame1; nullptr for the window.
+const ControlSpec* containerOf(const ControlSpec& entry);
 
 // "Option1_2" for an array item, "Frame1" for a single control.
 std::string objectName(const ControlSpec& entry);

@@ -11,10 +11,13 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "EventBoundary.h"
 #include "MainForm.h"
 #include "RuntimeError.h"
+#include "UnhandledErrorReport.h"
 #include "layout.h"
 
 namespace {
@@ -227,17 +230,70 @@ TEST_F(Window, DisplayRefusesValuesOutsideItsRange) {
     EXPECT_THROW(form->SelectOption(4), RuntimeError);
 }
 
-// Closes the first message box that shows, after noting what it said.
+// A window whose display fails on demand, and whose error report is
+// recorded instead of shown.
+class FailingForm : public MainForm {
+public:
+    explicit FailingForm(std::vector<std::string>& reports)
+        : MainForm([&reports](const RuntimeError& error) {
+              reports.push_back(EventBoundary::reportText(error));
+          }) {}
+    void SetShareDisplay(std::int32_t value) override {
+        ++displayed;
+        if (failing) {
+            throw runtime_errors::invalidPropertyValue();
+        }
+        MainForm::SetShareDisplay(value);
+    }
+    bool failing = false;
+    int displayed = 0;
+};
+
+TEST(Errors, FirstErrorOfAnEventIsReportedOnceAndStopsEveryLaterEvent) {
+    std::vector<std::string> reports;
+    FailingForm form(reports);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
+    auto* slider = form.findChild<QSlider*>(QStringLiteral("Slider1_0"));
+    ASSERT_TRUE(timer->isActive());
+
+    form.failing = true;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 2000));
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reports, std::vector<std::string>{"Run-time error '380':\n\nInvalid property value"});
+    EXPECT_EQ(stderrText, std::string(layout::programName()) +
+                              ": Run-time error '380': Invalid property value\n");
+    EXPECT_FALSE(timer->isActive());
+
+    // Neither a click nor a tick reaches the logic any more.
+    form.failing = false;
+    const int displayedAtError = form.displayed;
+    QTest::mouseClick(form.findChild<QRadioButton*>(QStringLiteral("Option1_1")), Qt::LeftButton);
+    QTest::qWait(250);
+    EXPECT_EQ(form.displayed, displayedAtError);
+    EXPECT_EQ(slider->value(), 10);
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+// Closes the first message box that shows, after noting what it said; gives
+// up after a few seconds, so that a missing box fails the test, not hangs it.
 struct ReportWatcher {
     QString title;
     QString text;
     bool seen = false;
+    int attempts = 0;
 
     void arm() {
         QTimer::singleShot(20, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (box == nullptr) {
-                arm();
+                if (++attempts < 250) {
+                    arm();
+                } else {
+                    QCoreApplication::exit(0);
+                }
                 return;
             }
             seen = true;
@@ -248,43 +304,22 @@ struct ReportWatcher {
     }
 };
 
-TEST(Boundary, ReportsTheErrorAndEndsTheLoopWithNonZeroStatus) {
+TEST(Report, RealMessageBoxTitledWithTheProgramThenTheLoopEndsWithNonZeroStatus) {
     QWidget owner;
-    bool stopped = false;
-    EventBoundary boundary(&owner, [&] { stopped = true; });
+    EventBoundary boundary(
+        {}, [&](const RuntimeError& error) { showUnhandledErrorReport(&owner, error); });
     ReportWatcher watcher;
     watcher.arm();
-
-    bool afterErrorRan = false;
-    QTimer::singleShot(0, [&] {
-        EXPECT_FALSE(boundary.run([] { throw runtime_errors::subscriptOutOfRange(); }));
-        // Once the program is ending nothing more reaches the logic.
-        EXPECT_FALSE(boundary.run([&] { afterErrorRan = true; }));
-    });
+    QTimer::singleShot(0,
+                       [&] { boundary.run([] { throw runtime_errors::subscriptOutOfRange(); }); });
     testing::internal::CaptureStderr();
     const int status = QApplication::exec();
-    const std::string stderrText = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStderr();
 
-    EXPECT_NE(status, 0);
-    EXPECT_TRUE(boundary.failed());
-    EXPECT_TRUE(stopped);
-    EXPECT_FALSE(afterErrorRan);
     ASSERT_TRUE(watcher.seen);
-    EXPECT_EQ(watcher.title, QApplication::applicationName());
+    EXPECT_EQ(status, EventBoundary::kUnhandledErrorExitStatus);
+    EXPECT_EQ(watcher.title.toStdString(), layout::programName());
     EXPECT_EQ(watcher.text, "Run-time error '9':\n\nSubscript out of range");
-    EXPECT_NE(stderrText.find("Run-time error '9': Subscript out of range"), std::string::npos);
-}
-
-TEST(Boundary, PassesThroughWhenNothingFails) {
-    QWidget owner;
-    EventBoundary boundary(&owner, {});
-    int calls = 0;
-    EXPECT_TRUE(boundary.run([&] { ++calls; }));
-    EXPECT_TRUE(boundary.run([&] { ++calls; }));
-    EXPECT_EQ(calls, 2);
-    EXPECT_FALSE(boundary.failed());
-    EXPECT_EQ(EventBoundary::reportText(RuntimeError(380, "Invalid property value")),
-              "Run-time error '380':\n\nInvalid property value");
 }
 
 }  // namespace

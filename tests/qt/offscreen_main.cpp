@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "layout.h"
+
 // The window suites run on Qt's offscreen platform unless told otherwise, so
 // that they need no display.
 int main(int argc, char** argv) {
@@ -10,6 +12,8 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("memory-types"));
+    const std::string_view name = layout::programName();
+    QApplication::setApplicationName(
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     return RUN_ALL_TESTS();
 }

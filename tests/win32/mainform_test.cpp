@@ -40,9 +40,6 @@ bool pumpUntil(MainForm& form, const std::function<bool()>& done,
         }
         MSG message{};
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                continue;  // left by a window of an earlier test
-            }
             if (!form.preTranslateMessage(message)) {
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
@@ -525,7 +522,7 @@ TEST(GdiObjects, MadeOnceAnsweredAlikeOnEveryPaintAndGoneWithTheWindow) {
     }
 }
 
-TEST(GdiObjects, ClosingTheWindowFreesThemAndEndsTheLoop) {
+TEST(GdiObjects, ClosingTheWindowFreesThemAndEndsTheLoopWithoutAQuitMessage) {
     Fixture fixture;
     MainForm& form = *fixture.form;
     form.show(SW_SHOWNORMAL);
@@ -535,46 +532,24 @@ TEST(GdiObjects, ClosingTheWindowFreesThemAndEndsTheLoop) {
         reinterpret_cast<HGDIOBJ>(SendMessageW(optionButton(form, 2), WM_GETFONT, 0, 0));
     HWND hwnd = form.hwnd();
 
-    // The user's close: the system menu's close command.
+    // The user's close: the system menu's close command. The loop runs as
+    // the program's own does, until the window is gone.
     PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-    bool quit = false;
     MSG message{};
-    while (!quit && GetMessageW(&message, nullptr, 0, 0) >= 0) {
-        quit = message.message == WM_QUIT;
-        if (!quit && !form.preTranslateMessage(message)) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (form.hwnd() != nullptr && std::chrono::steady_clock::now() < deadline &&
+           GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!form.preTranslateMessage(message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
     }
-    EXPECT_TRUE(quit);
+    // The window leaves no quit message behind for whatever loop runs next.
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(form.hwnd(), nullptr);
     EXPECT_EQ(GetObjectType(brush), 0u);
     EXPECT_EQ(GetObjectType(font), 0u);
-}
-
-// ---- the event boundary -------------------------------------------------------
-
-TEST(EventBoundary, FirstErrorStopsEventsThenIsReportedAndNothingRunsAfter) {
-    const std::pair<RuntimeError, const wchar_t*> cases[] = {
-        {runtime_errors::subscriptOutOfRange(), L"Run-time error '9':\n\nSubscript out of range"},
-        {runtime_errors::invalidPropertyValue(),
-         L"Run-time error '380':\n\nInvalid property value"},
-    };
-    for (const auto& [thrown, text] : cases) {
-        std::vector<std::string> order;
-        EventBoundary boundary([&] { order.push_back("stop"); },
-                               [&](const RuntimeError& error) {
-                                   order.push_back("report " + std::to_string(error.number()));
-                                   EXPECT_EQ(EventBoundary::reportText(error), text);
-                               });
-        boundary.run([&] { order.push_back("ran"); });
-        boundary.run([&] { throw thrown; });
-        boundary.run([&] { order.push_back("ran after the error"); });
-        EXPECT_TRUE(boundary.failed());
-        EXPECT_EQ(order, (std::vector<std::string>{"ran", "stop",
-                                                   "report " + std::to_string(thrown.number())}));
-    }
 }
 
 }  // namespace

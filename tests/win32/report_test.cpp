@@ -10,6 +10,9 @@
 
 #include "EventBoundary.h"
 #include "RuntimeError.h"
+#include "UnhandledErrorReport.h"
+#include "WideText.h"
+#include "layout.h"
 
 namespace {
 
@@ -69,7 +72,7 @@ TEST(UnhandledErrorReport, MessageBoxWithNumberAndDescriptionThenExitStatusOne) 
 
     HWND box = findReportOf(child.process.dwProcessId);
     ASSERT_NE(box, nullptr) << "no message box appeared";
-    EXPECT_EQ(textOf(box), L"memory-types");
+    EXPECT_EQ(textOf(box), toWide(layout::programName()));
     const std::wstring text = textOf(GetDlgItem(box, kMessageTextId));
     // The box may show the line breaks as CR LF or LF.
     std::wstring lines;

@@ -30,9 +30,6 @@ SIZE_T workingSet() {
 void pump(MainForm& form) {
     MSG message{};
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            continue;
-        }
         if (!form.preTranslateMessage(message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -19,9 +20,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "RuntimeError.h"
-#include "layout.h"
+#include "UnhandledErrorReport.h"
 
 namespace {
 
@@ -49,6 +51,8 @@ void fillBackground(QWidget* widget, std::uint32_t bgr) {
 }
 
 void applyCommon(QWidget* widget, const layout::ControlSpec& entry) {
+    // The table's order is the creation order, so a container exists before
+    // what it holds.
     widget->setObjectName(QString::fromStdString(layout::objectName(entry)));
     widget->setGeometry(pixelRect(entry.rect));
     if (entry.backColor) {
@@ -77,7 +81,8 @@ private:
 QFont windowFont() {
     const auto& font = layout::kMainForm.font;
     QFont result(toQString(font.face), font.pointSize);
-    result.setWeight(QFont::Normal);
+    // Qt's weights are the same 100-to-900 scale as the layout's.
+    result.setWeight(static_cast<QFont::Weight>(font.weight));
     result.setItalic(font.italic);
     result.setUnderline(font.underline);
     result.setStrikeOut(font.strikeOut);
@@ -112,23 +117,52 @@ private:
     static constexpr int kTitlePadding = 2;
 };
 
+// What the window asks of the window manager: a title bar and a close
+// button, and a minimise or maximise button only where the layout has one.
+Qt::WindowFlags mainFormFlags() {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (layout::kMainForm.minButton) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (layout::kMainForm.maxButton) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    return flags;
+}
+
+bool takesFocus(const layout::ControlSpec& entry) {
+    return entry.visible && (entry.kind == layout::ControlKind::TextBox ||
+                             entry.kind == layout::ControlKind::Slider ||
+                             entry.kind == layout::ControlKind::OptionButton);
+}
+
 }  // namespace
 
-MainForm::MainForm(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+MainForm::MainForm(EventBoundary::ShowReport report)
+    : QWidget(nullptr, mainFormFlags()),
       logic_(*this),
-      boundary_(this, [this] {
-          if (timer1_ != nullptr) {
-              timer1_->stop();
-          }
-      }) {
-    setObjectName(toQString(layout::kMainForm.name));
+      boundary_(
+          [this] {
+              if (timer1_ != nullptr) {
+                  timer1_->stop();
+              }
+          },
+          report ? std::move(report) : EventBoundary::ShowReport([this](const RuntimeError& error) {
+              showUnhandledErrorReport(this, error);
+          })) {
+    const layout::WindowSpec& spec = layout::kMainForm;
+    setObjectName(toQString(spec.name));
     setWindowTitle(QString::fromStdString(layout::windowCaption()));
     setWindowIcon(QIcon(QStringLiteral(":/icon/memory-types.ico")));
-    setFixedSize(layout::twipsToPixels(layout::kMainForm.clientWidthTwips),
-                 layout::twipsToPixels(layout::kMainForm.clientHeightTwips));
-    fillBackground(this, layout::kMainForm.backColor);
+    const QSize client(layout::twipsToPixels(spec.clientWidthTwips),
+                       layout::twipsToPixels(spec.clientHeightTwips));
+    if (spec.resizable) {
+        resize(client);
+    } else {
+        setFixedSize(client);
+    }
+    fillBackground(this, spec.backColor);
     setFont(windowFont());
 
     createControls();
@@ -137,69 +171,79 @@ MainForm::MainForm(QWidget* parent)
     // none reaches the logic before Form_Load has returned.
     boundary_.run([this] { logic_.Form_Load(); });
 
-    text1_[0]->setFocus(Qt::OtherFocusReason);
-    placeOnScreen();
+    control("Text1", 0)->setFocus(Qt::OtherFocusReason);
+    if (spec.centredOnScreen) {
+        placeOnScreen();
+    }
 }
 
 MainForm::~MainForm() = default;
 
 void MainForm::createControls() {
-    for (const layout::ControlSpec& entry : layout::kControls) {
+    for (std::size_t position = 0; position < layout::kControls.size(); ++position) {
+        const layout::ControlSpec& entry = layout::kControls[position];
+        const layout::ControlSpec* container = layout::containerOf(entry);
+        QWidget* parent = container != nullptr ? control(container->name, container->index) : this;
+        QWidget* made = nullptr;
         switch (entry.kind) {
             case layout::ControlKind::Frame:
-                createFrame();
+                made = createFrame(entry, parent);
                 break;
             case layout::ControlKind::OptionButton:
-                createOption(entry.index);
+                made = createOption(entry, parent);
                 break;
             case layout::ControlKind::Timer:
-                createTimer();
+                createTimer(entry);
                 break;
             case layout::ControlKind::TextBox:
-                createTextBox(entry.index);
+                made = createTextBox(entry, parent);
                 break;
             case layout::ControlKind::Slider:
-                createSlider();
+                made = createSlider(entry, parent);
                 break;
             case layout::ControlKind::Label:
-                createLabel();
+                made = createLabel(entry, parent);
                 break;
         }
+        if (made != nullptr) {
+            applyCommon(made, entry);
+            made->setVisible(entry.visible);
+            if (!entry.visible) {
+                made->setFocusPolicy(Qt::NoFocus);
+            }
+        }
+        widgets_[position] = made;
     }
     // The layout creates the option buttons from the bottom up, and a screen
     // reader reads a container's children in the order they were made: lower
     // each one, last index first, so that they read top to bottom, 0 to 3.
-    for (auto button = option1_.rbegin(); button != option1_.rend(); ++button) {
-        (*button)->lower();
+    for (int index = layout::itemCount("Option1") - 1; index >= 0; --index) {
+        control("Option1", index)->lower();
     }
 }
 
-void MainForm::createFrame() {
-    const auto& entry = layout::control("Frame1");
-    frame1_ = new FrameBox(toQString(entry.text), this);
-    applyCommon(frame1_, entry);
-    frame1_->setFocusPolicy(Qt::NoFocus);
+QWidget* MainForm::createFrame(const layout::ControlSpec& entry, QWidget* container) {
+    auto* frame = new FrameBox(toQString(entry.text), container);
+    frame->setFocusPolicy(Qt::NoFocus);
+    return frame;
 }
 
-void MainForm::createOption(int index) {
-    const auto& entry = layout::control("Option1", index);
-    auto* button = new QRadioButton(toQString(entry.text), frame1_);
-    applyCommon(button, entry);
+QWidget* MainForm::createOption(const layout::ControlSpec& entry, QWidget* container) {
+    auto* button = new QRadioButton(toQString(entry.text), container);
     // Tab lands only on the selected button (see focusNextPrevChild); clicks
     // and the arrow keys still reach every one.
     button->setFocusPolicy(Qt::StrongFocus);
-    const auto buttonIndex = static_cast<std::int16_t>(index);
+    const auto buttonIndex = static_cast<std::int16_t>(entry.index);
     // `clicked` fires for the mouse, the space bar and the arrow keys, but not
     // for setChecked(), so SelectOption is not reported as a click.
     connect(button, &QRadioButton::clicked, this, [this, buttonIndex] {
         boundary_.run([this, buttonIndex] { logic_.Option1_Click(buttonIndex); });
     });
     button->installEventFilter(this);
-    option1_[static_cast<std::size_t>(index)] = button;
+    return button;
 }
 
-void MainForm::createTimer() {
-    const auto& entry = layout::control("Timer1");
+void MainForm::createTimer(const layout::ControlSpec& entry) {
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QString::fromStdString(layout::objectName(entry)));
     timer1_->setInterval(entry.intervalMs);
@@ -208,50 +252,52 @@ void MainForm::createTimer() {
             [this] { boundary_.run([this] { logic_.Timer1_Timer(); }); });
 }
 
-void MainForm::createTextBox(int index) {
-    const auto& entry = layout::control("Text1", index);
+QWidget* MainForm::createTextBox(const layout::ControlSpec& entry, QWidget* container) {
+    if (!entry.multiLine) {
+        auto* line = new QLineEdit(toQString(entry.text), container);
+        line->setReadOnly(entry.readOnly);
+        line->setCursorPosition(0);
+        return line;
+    }
     QPlainTextEdit* box = nullptr;
     {
         const ApplicationFontScope scope(font());
-        box = new QPlainTextEdit(this);
+        box = new QPlainTextEdit(container);
     }
-    applyCommon(box, entry);
     // The stored text breaks lines with CR LF; the editor wants plain LF.
     QString text = toQString(entry.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     box->setPlainText(text);
-    box->setReadOnly(true);
-    // Read-only still lets the user move the caret and select with the keyboard.
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->setReadOnly(entry.readOnly);
+    if (entry.readOnly) {
+        // Read-only still lets the user move the caret and select with the keyboard.
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+    // No horizontal scroll bar: long lines wrap at the box's width.
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setVerticalScrollBarPolicy(entry.verticalScrollBar ? Qt::ScrollBarAlwaysOn
+                                                            : Qt::ScrollBarAlwaysOff);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setTabChangesFocus(true);
     box->setUndoRedoEnabled(false);
     box->moveCursor(QTextCursor::Start);
     box->setAccessibleName(QString::fromStdString(layout::objectName(entry)));
-    if (!entry.visible) {
-        box->setFocusPolicy(Qt::NoFocus);
-        box->hide();
-    }
-    text1_[static_cast<std::size_t>(index)] = box;
+    return box;
 }
 
-void MainForm::createSlider() {
-    const auto& entry = layout::control("Slider1", 0);
-    slider1_ = new QSlider(Qt::Horizontal, this);
-    applyCommon(slider1_, entry);
-    slider1_->setRange(entry.minimum, entry.maximum);
-    slider1_->setFocusPolicy(Qt::StrongFocus);
-    slider1_->setAccessibleName(QString::fromStdString(layout::objectName(entry)));
+QWidget* MainForm::createSlider(const layout::ControlSpec& entry, QWidget* container) {
+    auto* slider = new QSlider(Qt::Horizontal, container);
+    slider->setRange(entry.minimum, entry.maximum);
+    slider->setFocusPolicy(Qt::StrongFocus);
+    slider->setAccessibleName(QString::fromStdString(layout::objectName(entry)));
+    return slider;
 }
 
-void MainForm::createLabel() {
-    const auto& entry = layout::control("Label1", 0);
-    label1_ = new QLabel(toQString(entry.text), this);
-    applyCommon(label1_, entry);
-    label1_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label1_->setFocusPolicy(Qt::NoFocus);
+QWidget* MainForm::createLabel(const layout::ControlSpec& entry, QWidget* container) {
+    auto* label = new QLabel(toQString(entry.text), container);
+    label->setAlignment((entry.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
 }
 
 void MainForm::placeOnScreen() {
@@ -264,11 +310,21 @@ void MainForm::placeOnScreen() {
     move(placed.topLeft());
 }
 
+QWidget* MainForm::control(std::string_view name, int index) const {
+    const auto position = layout::find(name, index);
+    return position ? widgets_[*position] : nullptr;
+}
+
 QRadioButton* MainForm::option(std::int16_t index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= option1_.size()) {
+    auto* button = qobject_cast<QRadioButton*>(control("Option1", index));
+    if (button == nullptr) {
         throw runtime_errors::subscriptOutOfRange();
     }
-    return option1_[static_cast<std::size_t>(index)];
+    return button;
+}
+
+QSlider* MainForm::slider() const {
+    return static_cast<QSlider*>(control("Slider1", 0));
 }
 
 void MainForm::SelectOption(std::int16_t index) {
@@ -277,35 +333,51 @@ void MainForm::SelectOption(std::int16_t index) {
 }
 
 void MainForm::SetShareDisplay(std::int32_t value) {
-    if (value < slider1_->minimum() || value > slider1_->maximum()) {
+    QSlider* display = slider();
+    if (value < display->minimum() || value > display->maximum()) {
         throw runtime_errors::invalidPropertyValue();
     }
-    slider1_->setValue(value);
+    display->setValue(value);
 }
 
-// The tab order of the layout: Text1 item 0, Slider1 item 0, then the option
-// group, where the focus lands on the selected button. The label, the frame
-// and the hidden text box take no focus.
+// The tab order of the layout, among the controls that take the focus; the
+// option group is one stop, on its selected button.
 bool MainForm::focusNextPrevChild(bool next) {
-    QWidget* selected = option1_[0];
-    for (QRadioButton* button : option1_) {
-        if (button->isChecked()) {
-            selected = button;
+    std::vector<QWidget*> chain;
+    std::size_t groupStop = 0;
+    bool groupSeen = false;
+    for (std::size_t position : layout::tabOrder()) {
+        const layout::ControlSpec& entry = layout::kControls[position];
+        if (!takesFocus(entry)) {
+            continue;
+        }
+        if (entry.kind != layout::ControlKind::OptionButton) {
+            chain.push_back(widgets_[position]);
+            continue;
+        }
+        if (!groupSeen) {
+            groupSeen = true;
+            groupStop = chain.size();
+            chain.push_back(widgets_[position]);  // the first in tab order, until one is selected
+        }
+        if (static_cast<QRadioButton*>(widgets_[position])->isChecked()) {
+            chain[groupStop] = widgets_[position];
         }
     }
-    const std::array<QWidget*, 3> chain{text1_[0], slider1_, selected};
-    std::size_t current = 0;
-    bool found = false;
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        if (focusWidget() == chain[i] ||
-            (i == 2 && qobject_cast<QRadioButton*>(focusWidget()) != nullptr)) {
-            current = i;
-            found = true;
-        }
+    if (chain.empty()) {
+        return false;
     }
-    const std::size_t target = !found ? (next ? 0 : chain.size() - 1)
-                               : next ? (current + 1) % chain.size()
-                                      : (current + chain.size() - 1) % chain.size();
+    QWidget* focused = focusWidget();
+    const bool inGroup = qobject_cast<QRadioButton*>(focused) != nullptr;
+    const auto found = std::find(chain.begin(), chain.end(), focused);
+    std::size_t target = 0;
+    if (found != chain.end() || (groupSeen && inGroup)) {
+        const std::size_t current =
+            found != chain.end() ? static_cast<std::size_t>(found - chain.begin()) : groupStop;
+        target = next ? (current + 1) % chain.size() : (current + chain.size() - 1) % chain.size();
+    } else {
+        target = next ? 0 : chain.size() - 1;
+    }
     chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
@@ -324,8 +396,14 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) {
         return QWidget::eventFilter(watched, event);
     }
-    const auto found = std::find(option1_.begin(), option1_.end(), watched);
-    if (found == option1_.end()) {
+    const int count = layout::itemCount("Option1");
+    int current = -1;
+    for (int index = 0; index < count; ++index) {
+        if (control("Option1", index) == watched) {
+            current = index;
+        }
+    }
+    if (current < 0) {
         return QWidget::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -339,9 +417,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     if (step == 0 || modifiers != Qt::NoModifier) {
         return QWidget::eventFilter(watched, event);
     }
-    const auto count = static_cast<std::ptrdiff_t>(option1_.size());
-    const auto next = (std::distance(option1_.begin(), found) + step + count) % count;
-    QRadioButton* target = option1_[static_cast<std::size_t>(next)];
+    QRadioButton* target = option(static_cast<std::int16_t>((current + step + count) % count));
     target->setFocus(Qt::OtherFocusReason);
     target->click();
     return true;

@@ -3,26 +3,26 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "EventBoundary.h"
 #include "MainFormControls.h"
 #include "MainFormLogic.h"
+#include "layout.h"
 
-class QGroupBox;
-class QLabel;
-class QPlainTextEdit;
 class QRadioButton;
 class QSlider;
 class QTimer;
 
 // The program's only window. It builds every control from the stored layout,
-// passes load, option clicks and ticks to its logic, and gives the logic the
-// two operations it needs.
+// passes load, option clicks and ticks to its logic through the event
+// boundary, and gives the logic the two operations it needs.
 class MainForm : public QWidget, public MainFormControls {
     Q_OBJECT
 
 public:
-    explicit MainForm(QWidget* parent = nullptr);
+    // `report` replaces the standard report of an unhandled error (tests).
+    explicit MainForm(EventBoundary::ShowReport report = {});
     ~MainForm() override;
 
     // True when an error from Form_Load has already ended the program.
@@ -38,23 +38,22 @@ protected:
 
 private:
     void createControls();
-    void createFrame();
-    void createOption(int index);
-    void createTimer();
-    void createTextBox(int index);
-    void createSlider();
-    void createLabel();
+    QWidget* createFrame(const layout::ControlSpec& entry, QWidget* container);
+    QWidget* createOption(const layout::ControlSpec& entry, QWidget* container);
+    void createTimer(const layout::ControlSpec& entry);
+    QWidget* createTextBox(const layout::ControlSpec& entry, QWidget* container);
+    QWidget* createSlider(const layout::ControlSpec& entry, QWidget* container);
+    QWidget* createLabel(const layout::ControlSpec& entry, QWidget* container);
     void placeOnScreen();
 
-    QRadioButton* option(std::int16_t index) const;
+    // The widget made from the layout's control `name` item `index`, or nullptr.
+    QWidget* control(std::string_view name, int index = layout::kNoIndex) const;
+    QRadioButton* option(std::int16_t index) const;  // error 9 when there is none
+    QSlider* slider() const;
 
     MainFormLogic logic_;
     EventBoundary boundary_;
 
-    QGroupBox* frame1_ = nullptr;
-    std::array<QRadioButton*, 4> option1_{};
+    std::array<QWidget*, layout::kControls.size()> widgets_{};  // by position in the layout
     QTimer* timer1_ = nullptr;
-    std::array<QPlainTextEdit*, 2> text1_{};
-    QSlider* slider1_ = nullptr;
-    QLabel* label1_ = nullptr;
 };

@@ -9,14 +9,26 @@
 #include <utility>
 
 #include "RuntimeError.h"
+#include "UnhandledErrorReport.h"
 #include "WideText.h"
 
 namespace {
 
 constexpr int kFirstChildId = 1000;  // clear of IDOK and IDCANCEL, which the dialog manager sends
 constexpr WORD kIconResourceId = 1;
-constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU;  // fixed size: no sizing frame, no boxes
 constexpr DWORD kWindowExStyle = 0;
+
+// A title bar with the system menu and its close box; a sizing frame and the
+// minimise and maximise boxes only where the layout has them.
+constexpr DWORD windowStyle() {
+    const layout::WindowSpec& spec = layout::kMainForm;
+    DWORD style = WS_CAPTION | WS_SYSMENU;
+    style |= spec.resizable ? DWORD{WS_THICKFRAME} : 0;
+    style |= spec.minButton ? DWORD{WS_MINIMIZEBOX} : 0;
+    style |= spec.maxButton ? DWORD{WS_MAXIMIZEBOX} : 0;
+    return style;
+}
+constexpr DWORD kWindowStyle = windowStyle();
 
 int pixels(int twips) {
     return layout::twipsToPixels(twips);
@@ -27,22 +39,11 @@ int pixels(int twips) {
 RECT clientRect(const layout::ControlSpec& entry) {
     int left = pixels(entry.rect.left);
     int top = pixels(entry.rect.top);
-    if (entry.container == layout::Container::Frame1) {
-        const layout::TwipsRect& frame = layout::control("Frame1").rect;
-        left += pixels(frame.left);
-        top += pixels(frame.top);
+    if (const layout::ControlSpec* container = layout::containerOf(entry)) {
+        left += pixels(container->rect.left);
+        top += pixels(container->rect.top);
     }
     return RECT{left, top, left + pixels(entry.rect.width), top + pixels(entry.rect.height)};
-}
-
-std::optional<std::size_t> positionInLayout(std::string_view name, int index) {
-    for (std::size_t position = 0; position < layout::kControls.size(); ++position) {
-        if (layout::kControls[position].name == name &&
-            layout::kControls[position].index == index) {
-            return position;
-        }
-    }
-    return std::nullopt;
 }
 
 // The option group starts at the option button that comes first in the tab
@@ -115,13 +116,17 @@ HFONT createWindowFont() {
 }
 
 // The outer rectangle that gives the client area of the layout, centred in
-// the work area of the primary screen.
-RECT centredWindowRect() {
+// the work area of the primary screen where the layout asks for it, else
+// where the system puts a new window.
+RECT placedWindowRect() {
     RECT outer{0, 0, pixels(layout::kMainForm.clientWidthTwips),
                pixels(layout::kMainForm.clientHeightTwips)};
     AdjustWindowRectEx(&outer, kWindowStyle, FALSE, kWindowExStyle);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
+    if (!layout::kMainForm.centredOnScreen) {
+        return RECT{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT + width, CW_USEDEFAULT + height};
+    }
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int left = work.left + (work.right - work.left - width) / 2;
@@ -131,7 +136,7 @@ RECT centredWindowRect() {
 
 }  // namespace
 
-MainForm::MainForm(HINSTANCE instance, EventBoundary::Report report)
+MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report)
     : instance_(instance),
       logic_(*this),
       boundary_(
@@ -140,14 +145,14 @@ MainForm::MainForm(HINSTANCE instance, EventBoundary::Report report)
                   KillTimer(hwnd_, kTimer1Id);
               }
           },
-          report ? std::move(report) : EventBoundary::Report([this](const RuntimeError& error) {
+          report ? std::move(report) : EventBoundary::ShowReport([this](const RuntimeError& error) {
               showUnhandledErrorAndExit(hwnd_, error);
           })) {
     const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     InitCommonControlsEx(&common);
     registerClass();
 
-    const RECT placed = centredWindowRect();
+    const RECT placed = placedWindowRect();
     const std::wstring caption = toWide(layout::windowCaption());
     // Hidden: WS_VISIBLE is not in the style. WM_CREATE makes the controls.
     CreateWindowExW(kWindowExStyle, kClassName, caption.c_str(), kWindowStyle, placed.left,
@@ -211,7 +216,7 @@ bool MainForm::preTranslateMessage(MSG& message) {
 }
 
 HWND MainForm::child(std::string_view name, int index) const {
-    const auto position = positionInLayout(name, index);
+    const auto position = layout::find(name, index);
     return position ? children_[*position] : nullptr;
 }
 
@@ -306,15 +311,8 @@ bool MainForm::createControl(std::size_t position) {
 // The dialog manager walks the children in z-order, top first, so the
 // z-order is set to the layout's tab positions; the creation order differs.
 void MainForm::followTabOrder() {
-    std::array<std::size_t, kControlCount> byTab{};
-    for (std::size_t position = 0; position < kControlCount; ++position) {
-        byTab[position] = position;
-    }
-    std::sort(byTab.begin(), byTab.end(), [](std::size_t a, std::size_t b) {
-        return layout::kControls[a].tabIndex < layout::kControls[b].tabIndex;
-    });
     HWND previous = HWND_TOP;
-    for (std::size_t position : byTab) {
+    for (std::size_t position : layout::tabOrder()) {
         if (children_[position] == nullptr) {
             continue;
         }
@@ -391,8 +389,9 @@ void MainForm::onDestroy() {
     KillTimer(hwnd_, kTimer1Id);  // no tick after the close
 }
 
-// After the children are gone: the brushes and the font go with the window,
-// and with no window left the message loop ends.
+// After the children are gone: the brushes and the font go with the window.
+// The message loop sees hwnd() null and ends; the window posts no quit
+// message, which would end whatever loop runs next on this thread.
 void MainForm::onNcDestroy() {
     for (HBRUSH& brush : brushes_) {
         if (brush != nullptr) {
@@ -408,7 +407,6 @@ void MainForm::onNcDestroy() {
     children_.fill(nullptr);
     focusToRestore_ = nullptr;
     hwnd_ = nullptr;
-    PostQuitMessage(0);
 }
 
 std::size_t MainForm::positionOf(HWND from) const {
@@ -420,7 +418,7 @@ std::size_t MainForm::positionOf(HWND from) const {
 }
 
 HWND MainForm::option(std::int16_t index) const {
-    const auto position = positionInLayout("Option1", index);
+    const auto position = layout::find("Option1", index);
     if (!position) {
         throw runtime_errors::subscriptOutOfRange();
     }

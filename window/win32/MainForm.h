@@ -25,7 +25,7 @@ public:
     static constexpr UINT_PTR kTimer1Id = 1;
 
     // `report` replaces the standard report of an unhandled error (tests).
-    explicit MainForm(HINSTANCE instance, EventBoundary::Report report = {});
+    explicit MainForm(HINSTANCE instance, EventBoundary::ShowReport report = {});
     ~MainForm() override;
 
     MainForm(const MainForm&) = delete;
@@ -38,6 +38,7 @@ public:
     // dispatched again.
     bool preTranslateMessage(MSG& message);
 
+    // Null once the window has been destroyed: the message loop then ends.
     HWND hwnd() const { return hwnd_; }
 
     // The child made from the layout's control `name` item `index`.
