@@ -174,8 +174,10 @@ class WindowChecks:
             for first in range(0, len(commands), chunk):
                 self.desktop.batch(commands[first:first + chunk])
                 self.assertIsNone(process.poll(), f"the program ended during burst {number}")
-            # Let go of everything and close a menu if one is open.
+            # Let go of everything and close a menu if one is open; then the
+            # slider away from the share, so that only the tick can put it back.
             self.desktop.batch([["mouseup", 1], ["key", "Escape"], ["key", "Escape"]])
+            self.move_slider_away(wid)
             self.settle(process)
             with self.subTest(burst=number):
                 self.assertIsNone(process.poll(), "the program ended")
