@@ -3,7 +3,7 @@
 A suite mixes `WindowChecks` into a DesktopTestCase and says how its build's
 window is started and read:
 
-    start() -> (process, wid)   the program started, its window mapped at its size
+    start() -> (process, wid)   the program started and its window mapped
     state(process, wid) -> State  what the window shows now
     thumb_point(wid) -> (x, y)  the slider's thumb, in client coordinates
 
@@ -88,7 +88,9 @@ class WindowChecks:
         also gives the slider the focus, and End, which puts it at 100."""
         x, y, w, h = facts.SLIDER
         self.desktop.click(*self.point(wid, (x + w - 6, y + h // 2)))
-        self.desktop.key("End")
+        # Not Desktop.key: it clears the modifiers that random input may have
+        # left down and presses them again afterwards.
+        self.desktop.batch([["key", "End"]])
 
     def wait_state(self, process, wid, holds, what, timeout=5):
         """The window's state once `holds` is true of it; fails with the last
