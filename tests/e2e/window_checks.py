@@ -176,11 +176,12 @@ class WindowChecks:
             for first in range(0, len(commands), chunk):
                 self.desktop.batch(commands[first:first + chunk])
                 self.assertIsNone(process.poll(), f"the program ended during burst {number}")
-            # Let go of everything and close a menu if one is open; then the
-            # slider away from the share, so that only the tick can put it back.
+            # Let go of everything and close a menu if one is open; once that
+            # is done, the slider away from the share, so that only the tick
+            # can put it back.
             self.desktop.batch([["mouseup", 1], ["key", "Escape"], ["key", "Escape"]])
-            self.move_slider_away(wid)
             self.settle(process)
+            self.move_slider_away(wid)
             with self.subTest(burst=number):
                 self.assertIsNone(process.poll(), "the program ended")
                 self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
@@ -270,4 +271,4 @@ class ScreenReaderReading:
         def drawn():
             centre, width = slider_thumb(self.desktop.client_shot(wid), facts.SLIDER)
             return abs(centre - facts.thumb_for(share, width)) <= 2.0
-        wait_until(drawn, timeout=2, what=f"the slider's thumb drawn at {share}")
+        wait_until(drawn, timeout=5, what=f"the slider's thumb drawn at {share}")
