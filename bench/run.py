@@ -24,7 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
-from harness import Desktop, wait_until  # noqa: E402
+from harness import Desktop, Wine, wait_until  # noqa: E402
 
 
 # ---- reading a process ------------------------------------------------------
@@ -80,31 +80,39 @@ class Meter:
 
 
 def memory_kib(pid):
-    """(resident, written) in KiB: all its pages in RAM, and those the process has
-    written itself (heap, stacks, data), which no other process can share.
-    Clean pages of libraries and fonts count as resident; whether another
-    process maps them too depends on what else runs, so they are left out
-    of the second figure."""
+    """(resident, private, written) in KiB: all its pages in RAM; those of
+    them that no other process maps at the moment (Private_Clean +
+    Private_Dirty), which counts the pages of libraries and fonts that no
+    other running program happens to map; and of these the ones it has
+    written (Private_Dirty: heap, stacks, data), which it alone can hold
+    whatever else runs."""
     fields = {}
     with open(f"/proc/{pid}/smaps_rollup") as f:
         for line in f:
             parts = line.split()
             if len(parts) >= 2 and parts[0].endswith(":"):
                 fields[parts[0][:-1]] = int(parts[1])
-    return fields["Rss"], fields["Private_Dirty"]
+    return (fields["Rss"], fields["Private_Clean"] + fields["Private_Dirty"],
+            fields["Private_Dirty"])
 
 
 # ---- one program on the desktop ---------------------------------------------
 
 class Program:
-    """A program to measure: its command line, its environment, and the
-    helper processes (a wineserver) whose CPU time is part of its cost."""
+    """A program to measure: how it is started on the desktop (its command
+    line, or a starter such as the harness's Wine), and the helper processes
+    (a wineserver) whose CPU time is part of its cost."""
 
-    def __init__(self, label, argv, env=None, helper_pids=lambda: []):
+    def __init__(self, label, argv=None, starter=None, helper_pids=lambda: []):
         self.label = label
         self.argv = argv
-        self.env = env or {}
+        self.starter = starter
         self.helper_pids = helper_pids
+
+    def start(self, desktop, extra_env):
+        if self.starter is not None:
+            return self.starter()
+        return desktop.start(self.argv, env=extra_env)
 
 
 def start_mapped(desktop, mapwatch, program, extra_env=None):
@@ -113,10 +121,8 @@ def start_mapped(desktop, mapwatch, program, extra_env=None):
     try:
         if watch.stdout.readline().strip() != "ready":
             raise RuntimeError("mapwatch did not start")
-        env = dict(program.env)
-        env.update(extra_env or {})
         started = time.monotonic_ns()
-        process = desktop.start(program.argv, env=env)
+        process = program.start(desktop, extra_env or {})
         line = wait_line(watch, timeout=30)
     finally:
         if watch.poll() is None:
@@ -224,7 +230,8 @@ def measure_startup(desktop, tools, programs, rounds, probe, log):
     paints = Figure("repaints per tick, nothing changing", "paints/tick", digits=2)
     painted_cpu = Figure("  CPU time the process used up to then", "ms")
     rss = Figure("resident memory after show", "MiB")
-    private = Figure("  of which written by the process itself", "MiB", digits=2)
+    private = Figure("  of which private to the process", "MiB", digits=2)
+    written = Figure("    of which written by it", "MiB", digits=2)
     painters = {}
     out = os.path.join(tempfile.gettempdir(), f"memory-types-probe-{os.getpid()}.txt")
     for r in range(rounds + 1):
@@ -246,13 +253,14 @@ def measure_startup(desktop, tools, programs, rounds, probe, log):
                 os.remove(out)
             else:
                 time.sleep(2.5)  # as long as the probe's count takes
-            resident, own = memory_kib(pid)
+            resident, own, dirty = memory_kib(pid)
             stop(desktop, process, pid)
             if r == 0:
                 continue  # the first round only warms the caches
             mapped.add(side, (at - started) / 1e6)
             rss.add(side, resident / 1024)
             private.add(side, own / 1024)
+            written.add(side, dirty / 1024)
             if report:
                 stamps = dict(row.split() for row in report if len(row.split()) == 2)
                 total = 0
@@ -274,7 +282,8 @@ def measure_startup(desktop, tools, programs, rounds, probe, log):
                                 for side, widgets in painters.items() if widgets)
     else:
         paints.note = "no paint event at all in the counted ticks, in any run"
-    return mapped, first_tick, rss, private, paints, list(steps.values()) + [painted_cpu]
+    return (mapped, first_tick, [rss, private, written], paints,
+            list(steps.values()) + [painted_cpu])
 
 
 def measure_idle(desktop, tools, programs, rounds, seconds, log, xserver_pid):
@@ -342,40 +351,32 @@ def pe_imports(exe):
     return sorted({m.lower() for m in re.findall(r"DLL Name:\s*(\S+)", dump)})
 
 
-class Wine:
-    """A Wine prefix of the benchmark's own with a wineserver kept running, so
-    that each start measures the program and not the server's start."""
+def serve_prefix(wine):
+    """Boots the prefix of `wine` if it is new and starts its wineserver, kept
+    running, so that each start measures the program and not the server's
+    start. Returns the server's process."""
+    os.makedirs(wine.prefix, exist_ok=True)
+    registry = os.path.join(wine.prefix, "system.reg")
+    for _ in range(3):  # a first boot of a prefix now and then fails; again it does not
+        if os.path.exists(registry):
+            break
+        subprocess.run(["wineboot", "-i"], env=wine.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
+        wine.wait_server_ended(timeout=120)  # the registry reaches the disk as the server ends
+    if not os.path.exists(registry):
+        raise RuntimeError(f"wineboot could not make the prefix {wine.prefix}")
+    return subprocess.Popen(["wineserver", "-f", "-p"], env=wine.env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def __init__(self, desktop, directory):
-        self.env = dict(desktop.env)
-        self.env["WINEPREFIX"] = directory
-        self.env["WINEDEBUG"] = "-all"
-        self.env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
-        os.makedirs(directory, exist_ok=True)
-        registry = os.path.join(directory, "system.reg")
-        for _ in range(3):  # a first boot of a prefix now and then fails; again it does not
-            if os.path.exists(registry):
-                break
-            subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=300)
-            # The registry reaches the disk as the server ends.
-            subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
-        if not os.path.exists(registry):
-            raise RuntimeError(f"wineboot could not make the prefix {directory}")
-        self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
-    def pid(self):
-        return [self.server.pid] if self.server.poll() is None else []
-
-    def close(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-        try:
-            self.server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.server.kill()
-            self.server.wait()
+def end_server(wine, server):
+    subprocess.run(["wineserver", "-k"], env=wine.env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    try:
+        server.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
 
 
 # ---- main ------------------------------------------------------------------
@@ -429,9 +430,9 @@ def main():
 
 
 def measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, log):
-    xserver = desktop._processes[0].pid  # the harness starts Xvfb first
+    xserver = desktop.server_pid
     log("Linux (Qt 6), Release build")
-    mapped, first_tick, rss, private, paints, steps = measure_startup(
+    mapped, first_tick, (rss, private, written), paints, steps = measure_startup(
         desktop, tools, qt_programs, args.startup_runs, probe, log)
     cpu, server, wake = measure_idle(desktop, tools, qt_pair, args.idle_runs,
                                      args.idle_seconds, log, xserver)
@@ -439,7 +440,7 @@ def measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, l
     sections.append(("Linux, Qt 6 on Xvfb", [
         (steps[0], ""), (steps[1], ""), (mapped, "≤ 1.15"), (steps[2], "≤ 1.15"),
         (steps[3], ""),
-        (first_tick, "≤ 1.15"), (rss, "≤ 1.10"), (private, ""),
+        (first_tick, "≤ 1.15"), (rss, "≤ 1.10"), (private, ""), (written, ""),
         (cpu, "≤ 1.10"), (server, ""), (wake, ""), (paints, "0"),
     ]))
     sections.append((f"Linux, instructions per tick (callgrind, {ticks} ticks, offscreen)",
@@ -447,7 +448,7 @@ def measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, l
 
 
 def measure_windows(desktop, tools, args, sections, notes, log):
-    xserver = desktop._processes[0].pid
+    xserver = desktop.server_pid
     windows = os.path.abspath(args.windows_build)
     exe = os.path.join(windows, "memory-types.exe")
     bare_exe = os.path.join(windows, "bench", "bench_bare_win32.exe")
@@ -460,22 +461,28 @@ def measure_windows(desktop, tools, args, sections, notes, log):
         foreign = [dll for dll in imports if dll not in SYSTEM_DLLS]
         size.note = ("imports: " + ", ".join(imports) +
                      (f" — NOT system DLLs: {', '.join(foreign)}" if foreign else ""))
-        wine = Wine(desktop, os.path.join(windows, "bench-prefix"))
+        wine = Wine(desktop, os.path.join(windows, "bench-prefix"), inspector=None)
+        server = serve_prefix(wine)
+
+        def server_pid():
+            return [server.pid] if server.poll() is None else []
         try:
             win_pair = {
-                "base": Program("bare Win32 window", ["wine", bare_exe], wine.env, wine.pid),
-                "prog": Program("memory-types.exe", ["wine", exe], wine.env, wine.pid),
+                "base": Program("bare Win32 window", starter=lambda: wine.start(bare_exe),
+                                helper_pids=server_pid),
+                "prog": Program("memory-types.exe", starter=lambda: wine.start(exe),
+                                helper_pids=server_pid),
             }
-            wmapped, _, wrss, wprivate, _, _ = measure_startup(desktop, tools, win_pair,
-                                                             args.startup_runs, None, log)
+            wmapped, _, (wrss, wprivate, wwritten), _, _ = measure_startup(
+                desktop, tools, win_pair, args.startup_runs, None, log)
             wcpu, wserver, wwake = measure_idle(desktop, tools, win_pair, args.idle_runs,
                                                 args.idle_seconds, log, xserver)
         finally:
-            wine.close()
+            end_server(wine, server)
         wcpu.name = f"idle CPU over {args.idle_seconds:g} s (process + wineserver)"
         sections.append(("Windows, Win32 under Wine on Xvfb", [
             (size, "< 150 KiB, system DLLs only"), (wmapped, "≤ 1.15"), (wrss, ""),
-            (wprivate, ""), (wcpu, "≤ 1.10"), (wserver, ""), (wwake, ""),
+            (wprivate, ""), (wwritten, ""), (wcpu, "≤ 1.10"), (wserver, ""), (wwake, ""),
         ]))
     else:
         notes.append(f"Windows figures: no Release cross build at {windows} "

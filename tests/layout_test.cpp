@@ -88,6 +88,7 @@ TEST(Texts, EveryTextConvertsToWindows1251) {
     std::vector<std::string_view> texts{layout::kMainForm.title, layout::kMainForm.font.face};
     for (const auto& entry : layout::kControls) {
         texts.push_back(entry.text);
+        texts.push_back(entry.accessibleName);
     }
     for (std::string_view text : texts) {
         const auto converted = toWindows1251(text);
@@ -285,6 +286,34 @@ TEST(Settings, TabOrderRangeTimerAndHiddenBox) {
     EXPECT_TRUE(layout::control("Label1", 0).centred);
     EXPECT_EQ(layout::objectName(layout::control("Option1", 2)), "Option1_2");
     EXPECT_EQ(layout::objectName(layout::control("Frame1")), "Frame1");
+}
+
+// Every control a user meets is named for a pupil, in Cyrillic, never by its
+// object name; the names tell the controls apart.
+TEST(Settings, EveryVisibleControlHasItsOwnAccessibleName) {
+    std::vector<std::string_view> names;
+    for (const auto& entry : layout::kControls) {
+        const std::string_view name = layout::accessibleName(entry);
+        SCOPED_TRACE(layout::objectName(entry));
+        if (!entry.visible) {
+            EXPECT_TRUE(name.empty());  // the timer and Text1 item 1 are never read
+            continue;
+        }
+        ASSERT_FALSE(name.empty());
+        EXPECT_EQ(name.find(entry.name), std::string_view::npos);
+        EXPECT_EQ(static_cast<unsigned char>(name.front()), 0xD0u)
+            << "starts with a Cyrillic capital";
+        for (std::string_view other : names) {
+            EXPECT_NE(name, other);
+        }
+        names.push_back(name);
+    }
+    EXPECT_EQ(layout::accessibleName(layout::control("Option1", 2)), layout::kOptionCaptions[2]);
+    EXPECT_EQ(layout::accessibleName(layout::control("Frame1")), layout::kFrame1Caption);
+    EXPECT_EQ(layout::accessibleName(layout::control("Slider1", 0)),
+              "Дял на избрания тип, в проценти");
+    EXPECT_EQ(layout::shareText(45), "45%");
+    EXPECT_EQ(layout::shareText(0), "0%");
 }
 
 }  // namespace

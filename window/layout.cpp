@@ -23,6 +23,10 @@ std::string windowCaption() {
     return caption;
 }
 
+std::string shareText(int percent) {
+    return std::to_string(percent) + '%';
+}
+
 const ControlSpec& control(std::string_view name, int index) {
     const auto position = find(name, index);
     if (!position) {

@@ -56,6 +56,9 @@ struct ControlSpec {
     TwipsRect rect;
     std::optional<std::uint32_t> backColor;  // nullopt: the platform's default
     std::string_view text;
+    // What a screen reader calls the control, in the window's language; empty
+    // where the caption says it (see accessibleName below).
+    std::string_view accessibleName;
     int tabIndex = kNoTabIndex;
     bool visible = true;
     bool multiLine = false;
@@ -92,6 +95,8 @@ inline constexpr char kCaption3[] = "Бързо запомня, бързо за�
 inline constexpr char kLabelCaption[] = "Психология - скорост на запомняне и време на забравяне";
 inline constexpr char kFrameCaption[] = "Скорост на запомняне и забравяне";
 inline constexpr char kCrLf[] = "\r\n";
+inline constexpr char kTextBoxName[] = "Описание на четирите типа и задание на проекта";
+inline constexpr char kSliderName[] = "Дял на избрания тип, в проценти";
 
 inline constexpr auto kText1Item0 = join(
     "Хората се различават по бързината, с която възприемат информацията, често заради това "
@@ -241,6 +246,7 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
      .kind = ControlKind::TextBox,
      .rect = {120, 2880, 6735, 1815},
      .text = kText1Item0,
+     .accessibleName = detail::kTextBoxName,
      .tabIndex = 0,
      .multiLine = true,
      .verticalScrollBar = true,
@@ -249,6 +255,7 @@ inline constexpr std::array<ControlSpec, 10> kControls{{
      .index = 0,
      .kind = ControlKind::Slider,
      .rect = {120, 2520, 6615, 255},
+     .accessibleName = detail::kSliderName,
      .tabIndex = 3,
      .minimum = 0,
      .maximum = 100},
@@ -294,6 +301,29 @@ constexpr int itemCount(std::string_view name) {
     }
     return count;
 }
+
+// What assistive technology calls the control: its own accessible name, else
+// the caption of a frame, an option button or a label; empty for the rest (the
+// timer, the hidden text box), which a screen reader never meets.
+constexpr std::string_view accessibleName(const ControlSpec& entry) {
+    if (!entry.accessibleName.empty()) {
+        return entry.accessibleName;
+    }
+    switch (entry.kind) {
+        case ControlKind::Frame:
+        case ControlKind::OptionButton:
+        case ControlKind::Label:
+            return entry.text;
+        case ControlKind::Timer:
+        case ControlKind::TextBox:
+        case ControlKind::Slider:
+            break;
+    }
+    return {};
+}
+
+// The share as a screen reader reads it: "10%", the slider's value with its unit.
+std::string shareText(int percent);
 
 // The control `name` item `index`; std::out_of_range when the layout has none.
 const ControlSpec& control(std::string_view name, int index = kNoIndex);

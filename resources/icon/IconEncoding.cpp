@@ -1,11 +1,5 @@
 #include "IconEncoding.h"
 
-#include <algorithm>
-#include <array>
-#include <map>
-#include <stdexcept>
-#include <string_view>
-
 namespace icon {
 namespace {
 
@@ -30,14 +24,6 @@ void put32(Bytes& out, std::uint32_t value) {
     put16(out, value >> 16);
 }
 
-// PNG numbers are big-endian, unlike everything in the icon.
-void put32BigEndian(Bytes& out, std::uint32_t value) {
-    put8(out, value >> 24);
-    put8(out, (value >> 16) & 0xFFu);
-    put8(out, (value >> 8) & 0xFFu);
-    put8(out, value & 0xFFu);
-}
-
 std::uint32_t size32(std::size_t size) {
     return static_cast<std::uint32_t>(size);
 }
@@ -59,65 +45,6 @@ void putEntryFields(Bytes& out, const Bytes& image) {
     put16(out, 1);  // planes
     put16(out, 8);  // bits per pixel
     put32(out, size32(image.size()));
-}
-
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
-    static const auto kTable = [] {
-        std::array<std::uint32_t, 256> table{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            table[n] = c;
-        }
-        return table;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc = kTable[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-std::uint32_t adler32(const Bytes& data) {
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (const std::uint8_t byte : data) {
-        a = (a + byte) % 65521u;
-        b = (b + a) % 65521u;
-    }
-    return b << 16 | a;
-}
-
-void putChunk(Bytes& out, std::string_view type, const Bytes& data) {
-    put32BigEndian(out, size32(data.size()));
-    const std::size_t typeStart = out.size();
-    out.insert(out.end(), type.begin(), type.end());
-    out.insert(out.end(), data.begin(), data.end());
-    put32BigEndian(out, crc32(out.data() + typeStart, out.size() - typeStart));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks: the output depends on nothing but the
-// input, whatever zlib the machine has, so the checked-in PNGs can be compared byte for byte.
-Bytes storedZlib(const Bytes& data) {
-    constexpr std::size_t kMaxBlock = 0xFFFF;
-    Bytes out;
-    put8(out, 0x78);  // deflate, 32 KiB window
-    put8(out, 0x01);  // no preset dictionary; the check bits make 0x7801 a multiple of 31
-    std::size_t pos = 0;
-    do {
-        const std::size_t length = std::min(kMaxBlock, data.size() - pos);
-        const bool last = pos + length == data.size();
-        put8(out, last ? 1u : 0u);
-        put16(out, static_cast<unsigned>(length));
-        put16(out, static_cast<unsigned>(~length & 0xFFFFu));
-        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos),
-                   data.begin() + static_cast<std::ptrdiff_t>(pos + length));
-        pos += length;
-    } while (pos < data.size());
-    put32BigEndian(out, adler32(data));
-    return out;
 }
 
 }  // namespace
@@ -183,57 +110,6 @@ Bytes iconGroup(const Bytes& image) {
     putIconDirHeader(out);
     putEntryFields(out, image);
     put16(out, kImageResourceId);
-    return out;
-}
-
-Bytes png(const PixelArt& art, const Palette& palette, int scale) {
-    if (scale < 1 || kSize * scale > 0xFFFF) {
-        throw std::invalid_argument("PNG scale out of range: " + std::to_string(scale));
-    }
-    // An indexed PNG of just the colours drawn, with entry 0 for transparent: a quarter of the
-    // size of RGBA, which counts as the image data is stored uncompressed.
-    std::map<std::uint8_t, std::uint8_t> pngIndex;
-    for (const Pixel& pixel : art.pixels) {
-        if (pixel.opaque) {
-            pngIndex.emplace(pixel.index, 0);
-        }
-    }
-    if (pngIndex.size() > 255) {
-        throw std::invalid_argument("too many colours for an indexed PNG with transparency");
-    }
-    Bytes plte = {0, 0, 0};
-    for (auto& [paletteIndex, index] : pngIndex) {
-        index = static_cast<std::uint8_t>(plte.size() / 3);
-        plte.push_back(palette[paletteIndex].red);
-        plte.push_back(palette[paletteIndex].green);
-        plte.push_back(palette[paletteIndex].blue);
-    }
-
-    const auto side = static_cast<std::uint32_t>(kSize * scale);
-    Bytes header;
-    put32BigEndian(header, side);
-    put32BigEndian(header, side);
-    put8(header, 8);  // bits per index
-    put8(header, 3);  // indexed colour
-    put8(header, 0);  // deflate
-    put8(header, 0);  // standard filters
-    put8(header, 0);  // not interlaced
-
-    Bytes scanlines;
-    for (std::uint32_t y = 0; y < side; ++y) {
-        put8(scanlines, 0);  // filter: none
-        for (std::uint32_t x = 0; x < side; ++x) {
-            const Pixel& pixel = art.at(static_cast<int>(x) / scale, static_cast<int>(y) / scale);
-            put8(scanlines, pixel.opaque ? pngIndex.at(pixel.index) : 0u);
-        }
-    }
-
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    putChunk(out, "IHDR", header);
-    putChunk(out, "PLTE", plte);
-    putChunk(out, "tRNS", Bytes{0});  // entry 0 clear, the rest opaque
-    putChunk(out, "IDAT", storedZlib(scanlines));
-    putChunk(out, "IEND", {});
     return out;
 }
 

@@ -23,7 +23,4 @@ Bytes iconFile(const Bytes& image);
 // The icon group resource data: one entry that points at kImageResourceId.
 Bytes iconGroup(const Bytes& image);
 
-// A PNG with alpha, every pixel enlarged to scale x scale.
-Bytes png(const PixelArt& art, const Palette& palette, int scale);
-
 }  // namespace icon

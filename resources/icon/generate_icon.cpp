@@ -1,10 +1,18 @@
 // Writes the icon files from the pixel art and the palette:
 //   icon_generate <pixel-art.txt> <palette.txt> <output folder>
+//
+// The .ico and the Windows resources are the program's own fixed byte layout; the PNGs are
+// written by Qt's PNG writer, so their bytes follow the zlib of the machine and only their
+// pixels are compared.
+
+#include <QImage>
+#include <QString>
 
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -35,6 +43,43 @@ void write(const fs::path& path, const icon::Bytes& bytes) {
     }
 }
 
+// An indexed image of just the colours drawn, entry 0 transparent: a quarter of the size of
+// RGBA in the file.
+QImage drawing(const icon::PixelArt& art, const icon::Palette& palette, int scale) {
+    std::map<std::uint8_t, int> imageIndex;
+    for (const icon::Pixel& pixel : art.pixels) {
+        if (pixel.opaque) {
+            imageIndex.emplace(pixel.index, 0);
+        }
+    }
+    QList<QRgb> colours = {qRgba(0, 0, 0, 0)};
+    for (auto& [paletteIndex, index] : imageIndex) {
+        index = static_cast<int>(colours.size());
+        const icon::Rgb& c = palette[paletteIndex];
+        colours.push_back(qRgb(c.red, c.green, c.blue));
+    }
+    if (colours.size() > 256) {
+        throw std::invalid_argument("too many colours for an indexed PNG");
+    }
+    const int side = icon::kSize * scale;
+    QImage image(side, side, QImage::Format_Indexed8);
+    image.setColorTable(colours);
+    for (int y = 0; y < side; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < side; ++x) {
+            const icon::Pixel& pixel = art.at(x / scale, y / scale);
+            line[x] = static_cast<uchar>(pixel.opaque ? imageIndex.at(pixel.index) : 0);
+        }
+    }
+    return image;
+}
+
+void writePng(const fs::path& path, const QImage& image) {
+    if (!image.save(QString::fromStdString(path.string()), "PNG")) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
 void generate(const fs::path& artPath, const fs::path& palettePath, const fs::path& outDir) {
     std::ifstream artIn = openInput(artPath);
     const icon::PixelArt art = icon::readPixelArt(artIn, artPath.string());
@@ -48,7 +93,7 @@ void generate(const fs::path& artPath, const fs::path& palettePath, const fs::pa
     write(outDir / "memory-types-group.bin", icon::iconGroup(image));
     for (const int scale : kPngScales) {
         const std::string name = "memory-types-" + std::to_string(icon::kSize * scale) + ".png";
-        write(outDir / "png" / name, icon::png(art, palette, scale));
+        writePng(outDir / "png" / name, drawing(art, palette, scale));
     }
 }
 

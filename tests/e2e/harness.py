@@ -121,6 +121,11 @@ class Desktop:
             wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop_root(),
                        what="the window manager")
 
+    @property
+    def server_pid(self):
+        """The process id of the desktop's X server."""
+        return self._processes[0].pid  # started first, in _start
+
     def close(self):
         for process in reversed(self._processes):
             self._end(process)

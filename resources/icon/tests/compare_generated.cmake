@@ -1,7 +1,8 @@
 # Runs the generator into WORK_DIR and fails unless it writes exactly the checked-in files
-# of EXPECTED_DIR, byte for byte.
-#   cmake -D GENERATOR=... -D ART=... -D PALETTE=... -D EXPECTED_DIR=... -D WORK_DIR=...
-#         -P compare_generated.cmake
+# of EXPECTED_DIR: the icon and the resources byte for byte, the PNGs pixel for pixel (their
+# bytes depend on the machine's zlib), through SAME_PIXELS.
+#   cmake -D GENERATOR=... -D SAME_PIXELS=... -D ART=... -D PALETTE=... -D EXPECTED_DIR=...
+#         -D WORK_DIR=... -P compare_generated.cmake
 
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${GENERATOR} ${ART} ${PALETTE} ${WORK_DIR} RESULT_VARIABLE status)
@@ -19,8 +20,13 @@ endif()
 
 set(stale "")
 foreach(name IN LISTS expected)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${EXPECTED_DIR}/${name}
-        ${WORK_DIR}/${name} RESULT_VARIABLE differs)
+    if(name MATCHES "\\.png$")
+        execute_process(COMMAND ${SAME_PIXELS} ${EXPECTED_DIR}/${name} ${WORK_DIR}/${name}
+            RESULT_VARIABLE differs)
+    else()
+        execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${EXPECTED_DIR}/${name}
+            ${WORK_DIR}/${name} RESULT_VARIABLE differs)
+    endif()
     if(NOT differs EQUAL 0)
         list(APPEND stale ${name})
     endif()
