@@ -333,9 +333,6 @@ class Wine:
                              text=True, timeout=60).stdout
         return json.loads(out[out.index("{"):])
 
-    def windows(self):
-        return self.read()["windows"]
-
     def wait_server_ended(self, timeout=60):
         """Waits for the prefix's wineserver, and every process of it, to end."""
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=timeout)
