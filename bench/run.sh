@@ -22,4 +22,5 @@ if ! { cmake --preset windows >/dev/null &&
     echo "bench: the Windows build failed; measuring the Linux build only" >&2
 fi
 
-exec /usr/bin/python3 bench/run.py "$@"
+/usr/bin/python3 bench/run.py "$@"
+bench/web/run.sh

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the system packages that building and testing need and that are
 # missing. As root it runs apt-get; otherwise it uses sudo when that needs no
-# password, and else prints the exact command to run.
+# password, and else prints the exact command to run. Then it installs the
+# browser suite's driver from its lock file, when that has changed.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
     # build
@@ -25,7 +27,12 @@ packages=(
     # the Windows build: the i686 cross compiler, Wine (32-bit) to run its tests, and the
     # Linux readers of its resources (wrestool from icoutils, exiftool)
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 icoutils libimage-exiftool-perl
+    # the page: the WebAssembly compiler, node to run its tests and the driver's installer,
+    # and the browser that the driver starts
+    emscripten nodejs chromium
 )
+# A Node.js from elsewhere brings its own npm, and conflicts with Debian's.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 foreign_architectures=(i386)
 
 missing=()
@@ -36,7 +43,23 @@ done
 for architecture in "${foreign_architectures[@]}"; do
     dpkg --print-foreign-architectures | grep -qx "$architecture" || missing+=("arch:$architecture")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+# The browser suite's driver, exactly as the lock file pins it; npm ci starts
+# from an empty node_modules, so it runs only when the lock file is newer
+# than what it last installed.
+install_node_modules() {
+    local folder=tests/web
+    if [ "$folder/node_modules/.package-lock.json" -nt "$folder/package-lock.json" ]; then
+        return 0
+    fi
+    echo "setup: npm ci in $folder"
+    (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+    install_node_modules
+    exit 0
+fi
 
 run_as_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -69,3 +92,4 @@ if ! {
     echo "  sudo apt-get update && sudo apt-get install -y ${to_install[*]}" >&2
     exit 1
 fi
+install_node_modules

@@ -18,6 +18,11 @@ cmake --preset sanitize
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 
+echo "== Browser build (WebAssembly; tests under node and in headless Chromium)"
+cmake --preset web
+cmake --build --preset web -j "$jobs"
+ctest --preset web -j "$jobs"
+
 echo "== Windows build (Win32, cross-compiled, tests under Wine)"
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"

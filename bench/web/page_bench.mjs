@@ -1,0 +1,177 @@
+// The page against a bare page of the same size that shows the same texts in
+// the same font, with no script: the floor that any page with this text
+// sets. Both, and the single file beside them, are served from 127.0.0.1
+// and loaded in turn, each time in a fresh browser context (nothing
+// cached), in headless Chromium. Prints a
+// Markdown table: time from navigation to the first paint, to the first
+// contentful paint and (the page only) to the first tick of its timer; and
+// the size of the page's files, plain and gzip.
+//
+// node bench/web/page_bench.mjs [--rounds N] [--page DIR] [--single FILE]
+
+import {mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {gzipSync} from 'node:zlib';
+
+import {launch, serve} from '../../tests/web/browser.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const option = (name, fallback) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : fallback;
+};
+const rounds = Number(option('--rounds', '21'));
+const pageDir = option('--page', join(root, 'build', 'web', 'page'));
+const singleFile = option('--single', join(root, 'build', 'web', 'single', 'memory-types.html'));
+
+// The bare page, written from what the real page shows once it has loaded:
+// its window's size, colour and font, and each text at its place.
+async function writeBarePage(browser, url, folder) {
+  const page = await browser.newPage();
+  await page.goto(url, {waitUntil: 'load'});
+  await page.waitForFunction(() => document.activeElement?.id === 'Text1_0');
+  const shown = await page.evaluate(() => {
+    const window = document.getElementById('MainForm');
+    const origin = window.getBoundingClientRect();
+    const style = getComputedStyle(window);
+    const texts = [];
+    for (const element of window.querySelectorAll('legend, label, div, textarea')) {
+      const text = element.tagName === 'TEXTAREA' ? element.value : element.textContent;
+      if (!element.checkVisibility() || !text || element.querySelector('label, legend')) continue;
+      const rect = element.getBoundingClientRect();
+      texts.push({text, rect: [rect.left - origin.left, rect.top - origin.top, rect.width,
+        rect.height]});
+    }
+    return {width: origin.width, height: origin.height, background: style.backgroundColor,
+      font: style.font, title: document.title, texts};
+  });
+  await page.close();
+  const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;');
+  const body = shown.texts.map(({text, rect: [left, top, width, height]}) =>
+    `<div style="position:absolute;left:${left}px;top:${top}px;width:${width}px;` +
+    `height:${height}px;overflow:hidden;white-space:pre-wrap">${escape(text)}</div>`).join('\n');
+  writeFileSync(join(folder, 'index.html'), `<!doctype html>
+<html lang="bg"><head><meta charset="utf-8"><title>${escape(shown.title)}</title></head>
+<body style="margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center">
+<div style="position:relative;width:${shown.width}px;height:${shown.height}px;` +
+    `background:${shown.background};font:${shown.font.replace(/"/g, '\'')}">
+${body}
+</div></body></html>
+`);
+}
+
+// Wraps setInterval before any script of the page runs, to note when the
+// first callback of the first interval comes: the page's first tick. (The
+// driver waits below by animation frames, so that the only interval is the
+// page's own.)
+function noteFirstTick() {
+  const original = window.setInterval;
+  let first = true;
+  window.setInterval = function(callback, ...rest) {
+    const noted = first;
+    first = false;
+    return original.call(window, function(...args) {
+      if (noted && window.firstTickAt === undefined) window.firstTickAt = performance.now();
+      return callback.apply(this, args);
+    }, ...rest);
+  };
+}
+
+async function measure(browser, url, waitForTick) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.setViewport({width: 800, height: 600});
+    await page.evaluateOnNewDocument(noteFirstTick);
+    await page.goto(url, {waitUntil: 'load'});
+    await page.waitForFunction((tick) => {
+      const painted = performance.getEntriesByName('first-contentful-paint').length > 0;
+      return painted && (!tick || window.firstTickAt !== undefined);
+    }, {polling: 'raf', timeout: 10000}, waitForTick);
+    return await page.evaluate(() => ({
+      firstPaint: performance.getEntriesByName('first-paint')[0]?.startTime,
+      firstContentfulPaint: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+      firstTick: window.firstTickAt,
+    }));
+  } finally {
+    await context.close();
+  }
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const cell = (values) => values.length === 0 ? '–' :
+  `${median(values).toFixed(1)} (${Math.min(...values).toFixed(1)}–` +
+  `${Math.max(...values).toFixed(1)})`;
+
+const bareDir = mkdtempSync(join(tmpdir(), 'memory-types-bare-'));
+const browser = await launch();
+const pageServer = await serve(pageDir);
+const bareServer = await serve(bareDir);
+const singleServer = await serve(dirname(singleFile));
+try {
+  await writeBarePage(browser, pageServer.url, bareDir);
+  const urls = {
+    page: pageServer.url,
+    bare: bareServer.url,
+    single: singleServer.url + singleFile.split('/').pop(),
+  };
+  const results = {page: [], bare: [], single: []};
+  // One warm-up of each, then in turns whose order changes every round, so
+  // that none always goes first.
+  const kinds = Object.keys(urls);
+  for (const which of kinds) await measure(browser, urls[which], which !== 'bare');
+  for (let round = 0; round < rounds; ++round) {
+    const order = kinds.map((_, i) => kinds[(i + round) % kinds.length]);
+    if (round % 2) order.reverse();
+    for (const which of order) {
+      results[which].push(await measure(browser, urls[which], which !== 'bare'));
+    }
+  }
+
+  const column = (which, key) => results[which].map((r) => r[key]).filter((v) => v !== undefined);
+  const version = await browser.version();
+  console.log(`Headless ${version}, ${rounds} loads of each, alternating; ` +
+    'milliseconds from navigation, median (minimum–maximum).\n');
+  const ratio = (which, key) => {
+    const bare = column('bare', key);
+    return bare.length ? (median(column(which, key)) / median(bare)).toFixed(2) : '–';
+  };
+  console.log('| | the served page | the single file | bare page | served / bare | ' +
+    'single / bare |');
+  console.log('|---|---|---|---|---|---|');
+  for (const [label, key] of [['first paint', 'firstPaint'],
+    ['first contentful paint', 'firstContentfulPaint'], ['first tick', 'firstTick']]) {
+    console.log(`| ${label} | ${cell(column('page', key))} | ${cell(column('single', key))} | ` +
+      `${cell(column('bare', key))} | ${ratio('page', key)} | ${ratio('single', key)} |`);
+  }
+
+  console.log('\n| file | bytes | gzip -9 |');
+  console.log('|---|---|---|');
+  let plain = 0;
+  let packed = 0;
+  for (const name of readdirSync(pageDir).sort()) {
+    const data = readFileSync(join(pageDir, name));
+    const gzip = gzipSync(data, {level: 9}).length;
+    plain += data.length;
+    packed += gzip;
+    console.log(`| page/${name} | ${data.length} | ${gzip} |`);
+  }
+  console.log(`| the served page in all | ${plain} | ${packed} |`);
+  const single = readFileSync(singleFile);
+  console.log(`| single/${singleFile.split('/').pop()} | ${single.length} | ` +
+    `${gzipSync(single, {level: 9}).length} |`);
+  const bare = readFileSync(join(bareDir, 'index.html'));
+  console.log(`| the bare page | ${bare.length} | ${gzipSync(bare, {level: 9}).length} |`);
+} finally {
+  await browser.close();
+  await pageServer.close();
+  await bareServer.close();
+  await singleServer.close();
+  rmSync(bareDir, {recursive: true, force: true});
+}

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the page and measures it against a bare page with the same texts
+# (bench/web/page_bench.mjs); options go to it.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+scripts/setup.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+echo "== Browser build (WebAssembly)" >&2
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs" --target memory-types-page memory-types-single >/dev/null
+exec node bench/web/page_bench.mjs "$@"

@@ -1,0 +1,76 @@
+// What assistive technology is told about the page: the driver's snapshot of
+// Chromium's accessibility tree.
+
+import assert from 'node:assert/strict';
+import {test} from 'node:test';
+
+import {layoutTable, servedPage} from './browser.mjs';
+
+const table = layoutTable();
+let browser;
+let server;
+let page;
+servedPage(process.env.MEMORY_TYPES_PAGE_DIR, (opened) => ({browser, server, page} = opened));
+
+// The tree's nodes in reading order.
+function flatten(node, into = []) {
+  into.push(node);
+  for (const child of node.children ?? []) flatten(child, into);
+  return into;
+}
+
+const options = [0, 1, 2, 3].map((index) => table.byId[`Option1_${index}`]);
+
+test('four radio buttons named by their captions in a named group, one checked', async () => {
+  const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
+  const group = nodes.find((node) => node.role === 'group');
+  assert.equal(group?.name, table.byId.Frame1.text);
+  const radios = flatten(group).filter((node) => node.role === 'radio');
+  assert.deepEqual(radios.map((node) => node.name), options.map((option) => option.text));
+  assert.deepEqual(radios.map((node) => node.checked), [true, false, false, false]);
+
+  await page.click('#Option1_2');
+  const after = flatten(await page.accessibility.snapshot()).filter((n) => n.role === 'radio');
+  assert.deepEqual(after.map((node) => node.checked), [false, false, true, false]);
+});
+
+test('the slider and the text box have their names, the slider its value', async () => {
+  await page.click('#Option1_3');
+  const nodes = flatten(await page.accessibility.snapshot());
+  const slider = nodes.find((node) => node.role === 'slider');
+  assert.equal(slider?.name, table.byId.Slider1_0.accessibleName);
+  assert.deepEqual([slider.value, slider.valuemin, slider.valuemax], [45, 0, 100]);
+  const box = nodes.find((node) => node.role === 'textbox');
+  assert.equal(box?.name, table.byId.Text1_0.accessibleName);
+  assert.ok(box.readonly && box.multiline);
+  for (const name of [slider.name, box.name]) {
+    assert.doesNotMatch(name, /[A-Za-z]/, 'a name for a pupil, not an object name');
+  }
+});
+
+test('the tree reads top to bottom, and the hidden text box is not in it', async () => {
+  const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
+  const order = [
+    nodes.findIndex((node) => node.name === table.byId.Label1_0.text),
+    nodes.findIndex((node) => node.role === 'group'),
+    ...options.map((option) => nodes.findIndex((n) => n.role === 'radio' && n.name === option.text)),
+    nodes.findIndex((node) => node.role === 'slider'),
+    nodes.findIndex((node) => node.role === 'textbox'),
+  ];
+  assert.ok(order.every((position) => position >= 0), String(order));
+  assert.deepEqual(order, [...order].sort((a, b) => a - b));
+  assert.equal(nodes.filter((node) => node.role === 'textbox').length, 1);
+  const hidden = table.byId.Text1_1.text.slice(0, 40);
+  assert.ok(!nodes.some((node) => String(node.name ?? '').includes(hidden) ||
+      String(node.value ?? '').includes(hidden)));
+});
+
+test('a button found by its role and name and pressed reaches the logic', async () => {
+  await page.click('#Option1_0');
+  // An assistive tool's press is the element's default action, a click on
+  // it, with no pointer or key event around it.
+  const radio = await page.$('aria/' + options[1].text + '[role="radio"]');
+  assert.ok(radio);
+  await radio.evaluate((element) => element.click());
+  assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '40');
+});

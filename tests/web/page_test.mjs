@@ -1,0 +1,245 @@
+// The served page as a user meets it: where each control stands, its
+// colours and texts, what the mouse does, and what the page asks of the
+// network and of the browser's storage.
+
+import assert from 'node:assert/strict';
+import {mkdirSync, readFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {test} from 'node:test';
+
+import {launch, layoutTable, openPage, pixelsAt, places, serve, servedPage, sleep}
+  from './browser.mjs';
+
+const table = layoutTable();
+const visible = table.controls.filter((control) => control.kind !== 'timer' && control.visible);
+let browser;
+let server;
+let page;
+servedPage(process.env.MEMORY_TYPES_PAGE_DIR, (opened) => ({browser, server, page} = opened));
+
+test('every control stands where the table puts it, the window at its size and centred', async () => {
+  const {window, controls} = await places(page, visible.map((control) => control.id));
+  assert.deepEqual(window.slice(2), [table.width, table.height]);
+  const viewport = page.viewport();
+  assert.deepEqual(window.slice(0, 2),
+      [(viewport.width - table.width) / 2, (viewport.height - table.height) / 2]);
+  for (const control of visible) {
+    assert.deepEqual(controls[control.id], control.rect, control.id);
+  }
+});
+
+test('the caption is the title, the icon the program\'s, the font the window\'s', async () => {
+  const facts = await page.evaluate(() => ({
+    title: document.title,
+    icon: document.querySelector('link[rel=icon]')?.href ?? '',
+    font: getComputedStyle(document.getElementById('MainForm')).font,
+    // Every element that shows a text.
+    fonts: ['#Text1_0', '#Label1_0', '#Frame1 > legend', '#Option1_0 + span'].map(
+        (selector) => getComputedStyle(document.querySelector(selector)).fontFamily),
+  }));
+  assert.equal(facts.title, table.caption);
+  assert.equal(facts.icon, 'data:image/png;base64,' +
+      readFileSync(process.env.MEMORY_TYPES_ICON_PNG).toString('base64'));
+  assert.ok(facts.font.startsWith(`${table.fontPoints * 4 / 3}px "${table.fontFace}", serif`),
+      facts.font);
+  for (const family of facts.fonts) assert.equal(family, `"${table.fontFace}", serif`);
+});
+
+test('the colours of the window and the controls, on a screenshot', async () => {
+  const {window} = await places(page, []);
+  const at = (x, y) => [Math.round(window[0] + x), Math.round(window[1] + y)];
+  const frame = table.byId.Frame1;
+  // Points clear of every caption and border: inside a corner of each control.
+  const samples = [
+    ['window', at(2, table.height - 3), table.background],
+    ['window between label and frame', at(4, 35), table.background],
+    ['Frame1', at(frame.rect[0] + 8, frame.rect[1] + frame.rect[3] / 2), frame.background],
+  ];
+  for (const control of visible.filter((c) => c.background && c.kind !== 'frame')) {
+    const [left, top, width] = control.rect;
+    samples.push([control.id, at(left + width - 3, top + 3), control.background]);
+  }
+  const colours = await pixelsAt(browser, page, samples.map((sample) => sample[1]));
+  samples.forEach(([what, , expected], i) => assert.deepEqual(colours[i], expected, what));
+
+  const shots = process.env.MEMORY_TYPES_SHOTS;
+  if (shots) {
+    mkdirSync(shots, {recursive: true});
+    await page.screenshot({path: join(shots, 'web-page.png'),
+      clip: {x: window[0], y: window[1], width: window[2], height: window[3]}});
+  }
+});
+
+test('the texts: captions, the ten lines of the text box, the hidden box hidden', async () => {
+  const texts = await page.evaluate(() => {
+    const text = (id) => {
+      const element = document.getElementById(id);
+      if (element.type === 'radio') return element.closest('label').textContent;
+      if (element.tagName === 'FIELDSET') return element.querySelector('legend').textContent;
+      return element.tagName === 'TEXTAREA' ? element.value : element.textContent;
+    };
+    const hidden = document.getElementById('Text1_1');
+    return {
+      captions: Object.fromEntries(['Label1_0', 'Frame1', 'Option1_0', 'Option1_1', 'Option1_2',
+        'Option1_3'].map((id) => [id, text(id)])),
+      box: text('Text1_0'),
+      readOnly: document.getElementById('Text1_0').readOnly,
+      hiddenShown: hidden.checkVisibility(),
+      hiddenText: hidden.value,
+      hiddenFocusable: (hidden.focus(), document.activeElement === hidden),
+    };
+  });
+  for (const [id, caption] of Object.entries(texts.captions)) {
+    assert.equal(caption, table.byId[id].text, id);
+  }
+  const lines = texts.box.split('\n');
+  assert.equal(lines.pop(), '', 'the last line ends in a line break');
+  assert.equal(lines.length, 10);
+  assert.equal(texts.box, table.byId.Text1_0.text.replaceAll('\r\n', '\n'));
+  assert.ok(texts.readOnly);
+  assert.equal(texts.hiddenShown, false);
+  assert.equal(texts.hiddenFocusable, false);
+  assert.equal(texts.hiddenText, table.byId.Text1_1.text.replaceAll('\r\n', '\n'));
+});
+
+test('the text box: typing changes nothing; it scrolls down, and wraps with no scroll bar across',
+    async () => {
+      await page.focus('#Text1_0');
+      await page.keyboard.type('xyz');
+      await page.keyboard.press('Backspace');
+      assert.equal(await page.$eval('#Text1_0', (box) => box.value),
+          table.byId.Text1_0.text.replaceAll('\r\n', '\n'));
+      await page.keyboard.down('Control');
+      await page.keyboard.press('End');
+      await page.keyboard.up('Control');
+      // The browser may scroll smoothly: wait for the end of it.
+      await page.waitForFunction(() => {
+        const element = document.getElementById('Text1_0');
+        return element.scrollTop >= element.scrollHeight - element.clientHeight - 1;
+      }, {timeout: 2000}).catch(() => {});
+      const box = await page.$eval('#Text1_0', (element) => ({
+        scrolled: element.scrollTop,
+        bottom: element.scrollHeight - element.clientHeight,
+        across: element.scrollWidth - element.clientWidth,
+        verticalBar: element.offsetWidth - element.clientWidth,
+      }));
+      assert.ok(box.bottom > 0 && Math.abs(box.scrolled - box.bottom) <= 1, JSON.stringify(box));
+      assert.equal(box.across, 0);
+      assert.ok(box.verticalBar > 4, 'a vertical scroll bar');
+      await page.$eval('#Text1_0', (element) => {
+        element.scrollTop = 0;
+        element.setSelectionRange(0, 0);
+      });
+    });
+
+test('clicking the options puts their shares on the slider', async () => {
+  assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '10');
+  assert.ok(await page.$eval('#Option1_0', (option) => option.checked));
+  for (const [index, share] of [[1, '40'], [2, '5'], [3, '45'], [0, '10'], [2, '5']]) {
+    await page.click(`#Option1_${index}`);
+    const state = await page.evaluate(() => ({
+      value: document.getElementById('Slider1_0').value,
+      checked: [0, 1, 2, 3].filter((i) => document.getElementById(`Option1_${i}`).checked),
+    }));
+    assert.deepEqual(state, {value: share, checked: [index]}, `Option1_${index}`);
+  }
+  // A click on the caption selects as well.
+  await page.click('#Option1_1 + span');
+  assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '40');
+});
+
+test('the slider moved with the mouse goes back within a tick', async () => {
+  await page.click('#Option1_0');
+  await page.evaluate(() => {
+    window.movedTo = [];
+    document.getElementById('Slider1_0').addEventListener('input',
+        (event) => window.movedTo.push(event.target.value));
+  });
+  const [left, top, width, height] = await page.$eval('#Slider1_0', (slider) => {
+    const rect = slider.getBoundingClientRect();
+    return [rect.left, rect.top, rect.width, rect.height];
+  });
+  await page.mouse.click(left + width * 0.8, top + height / 2);
+  const moved = await page.evaluate(() => window.movedTo.slice());
+  assert.ok(moved.length > 0 && Number(moved[0]) > 60, `moved to ${moved}`);
+  const started = Date.now();
+  await page.waitForFunction(() => document.getElementById('Slider1_0').value === '10',
+      {timeout: 1000, polling: 5});
+  assert.ok(Date.now() - started < 250, `back after ${Date.now() - started} ms`);
+});
+
+test('nothing beyond its own files, no cookie, no storage, a policy for scripts', async () => {
+  const own = new Set(['/', '/index.js', '/index.wasm']);
+  for (const url of page.requests.filter((url) => !url.startsWith('data:'))) {
+    assert.ok(url.startsWith(server.url), url);
+    assert.ok(own.has(new URL(url).pathname), url);
+  }
+  const stored = await page.evaluate(async () => ({
+    cookie: document.cookie,
+    local: localStorage.length,
+    session: sessionStorage.length,
+    databases: (await indexedDB.databases()).length,
+    caches: (await caches.keys()).length,
+    policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content,
+  }));
+  assert.deepEqual({...stored, policy: undefined},
+      {cookie: '', local: 0, session: 0, databases: 0, caches: 0, policy: undefined});
+  const directives = Object.fromEntries(stored.policy.split(';').map((part) => {
+    const [name, ...values] = part.trim().split(/\s+/);
+    return [name, values];
+  }));
+  assert.deepEqual(directives['default-src'], ["'none'"]);
+  assert.deepEqual(directives['script-src'], ["'self'", "'wasm-unsafe-eval'"]);
+  assert.deepEqual(page.pageErrors, []);
+
+  // The policy holds: an inline script of someone else's does not run.
+  const ran = await page.evaluate(async () => {
+    const script = document.createElement('script');
+    script.textContent = 'window.injected = true;';
+    document.body.appendChild(script);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    return window.injected === true;
+  });
+  assert.equal(ran, false);
+});
+
+test('on a phone the whole window shrinks to fit; at the window\'s size it does not', async () => {
+  for (const [width, height] of [[360, 640], [320, 240], [461, 345], [1280, 800]]) {
+    await page.setViewport({width, height});
+    await sleep(50);
+    const {window, controls} = await places(page, ['Text1_0', 'Label1_0']);
+    const scale = Math.min(1, width / table.width, height / table.height);
+    assert.ok(Math.abs(window[2] - table.width * scale) < 0.5, `${width}x${height}: ${window}`);
+    assert.ok(Math.abs(window[3] - table.height * scale) < 0.5, `${width}x${height}: ${window}`);
+    assert.ok(window[0] >= -0.5 && window[1] >= -0.5, `${width}x${height}: ${window}`);
+    assert.ok(window[0] + window[2] <= width + 0.5 && window[1] + window[3] <= height + 0.5);
+    const box = table.byId.Text1_0.rect;
+    assert.ok(Math.abs(controls.Text1_0[2] - box[2] * scale) < 0.5, `${width}x${height}`);
+  }
+  // Zoomed in, or on a screen of more pixels to the point, the window keeps
+  // its size in the page's pixels and is drawn at the screen's own: no
+  // shrinking picture of it.
+  await page.setViewport({width: 1000, height: 800, deviceScaleFactor: 2});
+  await sleep(50);
+  const {window} = await places(page, []);
+  assert.deepEqual(window.slice(2), [table.width, table.height]);
+  assert.equal(await page.$eval('#MainForm', (element) => element.style.transform), '');
+  const shot = await page.screenshot({encoding: 'binary'});
+  assert.equal(shot.readUInt32BE(16), 2000, 'the screenshot has two pixels to each of the page');
+  await page.setViewport({width: 800, height: 600});
+});
+
+test('a server that sends the WebAssembly as plain bytes serves a working page too', async () => {
+  const plain = await serve(process.env.MEMORY_TYPES_PAGE_DIR,
+      {wasmType: 'application/octet-stream'});
+  const other = await launch();
+  try {
+    const opened = await openPage(other, plain.url);
+    await opened.click('#Option1_3');
+    assert.equal(await opened.$eval('#Slider1_0', (slider) => slider.value), '45');
+    assert.deepEqual(opened.pageErrors, []);
+  } finally {
+    await other.close();
+    await plain.close();
+  }
+});

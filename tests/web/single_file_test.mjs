@@ -1,0 +1,58 @@
+// The single file, copied alone into an empty folder and opened from
+// file:// with the browser offline: a pupil's double click on a USB stick.
+
+import assert from 'node:assert/strict';
+import {copyFileSync, mkdtempSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {basename, join} from 'node:path';
+import {pathToFileURL} from 'node:url';
+import {after, before, test} from 'node:test';
+
+import {launch, layoutTable, openPage} from './browser.mjs';
+
+const table = layoutTable();
+let browser;
+let folder;
+let url;
+
+before(async () => {
+  browser = await launch();
+  folder = mkdtempSync(join(tmpdir(), 'memory-types-stick-'));
+  const single = process.env.MEMORY_TYPES_SINGLE_FILE;
+  const copy = join(folder, basename(single));
+  copyFileSync(single, copy);
+  url = pathToFileURL(copy).href;
+});
+
+after(async () => {
+  await browser?.close();
+  if (folder) rmSync(folder, {recursive: true, force: true});
+});
+
+test('opens from file:// offline, asks for nothing else, and works', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context, url, {offline: true});
+  try {
+    assert.deepEqual(page.requests.filter((request) => !request.startsWith('data:')), [url]);
+    assert.deepEqual(page.pageErrors, []);
+    assert.equal(await page.title(), table.caption);
+    const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
+        (meta) => meta.content);
+    assert.match(policy, /script-src 'sha256-[A-Za-z0-9+/=]+' 'wasm-unsafe-eval'/);
+
+    for (const [index, share] of [[1, '40'], [2, '5'], [3, '45'], [0, '10']]) {
+      await page.click(`#Option1_${index}`);
+      assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), share);
+    }
+    await page.keyboard.press('ArrowDown');
+    assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '40');
+    // The timer runs: a slider set from outside is back within a tick.
+    await page.$eval('#Slider1_0', (slider) => { slider.value = '90'; });
+    await page.waitForFunction(() => document.getElementById('Slider1_0').value === '40',
+        {timeout: 1000, polling: 5});
+    const stored = await page.evaluate(() => document.cookie);
+    assert.equal(stored, '');
+  } finally {
+    await context.close();
+  }
+});

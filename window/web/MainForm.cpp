@@ -1,0 +1,174 @@
+#include "MainForm.h"
+
+#include <emscripten/eventloop.h>
+
+#include <utility>
+
+#include "IconData.h"
+#include "Page.h"
+#include "RuntimeError.h"
+#include "UnhandledErrorReport.h"
+#include "layout.h"
+
+namespace {
+
+int pixels(int twips) {
+    return layout::twipsToPixels(twips);
+}
+
+int positionOf(std::size_t position) {
+    return static_cast<int>(position);
+}
+
+void setBackground(int position, std::uint32_t bgr) {
+    const layout::Rgb rgb = layout::colorToRgb(bgr);
+    page::setBackground(position, rgb.red, rgb.green, rgb.blue);
+}
+
+bool takesFocus(const layout::ControlSpec& entry) {
+    return entry.visible && (entry.kind == layout::ControlKind::TextBox ||
+                             entry.kind == layout::ControlKind::Slider ||
+                             entry.kind == layout::ControlKind::OptionButton);
+}
+
+// The first control in the tab order that can take the focus.
+int firstFocus() {
+    for (std::size_t position : layout::tabOrder()) {
+        if (takesFocus(layout::kControls[position])) {
+            return positionOf(position);
+        }
+    }
+    return page::kWindow;
+}
+
+}  // namespace
+
+MainForm::MainForm(EventBoundary::ShowReport report)
+    : logic_(*this),
+      boundary_([this] { stopTimer(); },
+                report ? std::move(report) : EventBoundary::ShowReport(showUnhandledErrorReport)) {
+    const layout::WindowSpec& spec = layout::kMainForm;
+    const layout::Rgb back = layout::colorToRgb(spec.backColor);
+    page::createWindow(spec.name, pixels(spec.clientWidthTwips), pixels(spec.clientHeightTwips),
+                       back.red, back.green, back.blue,
+                       {.face = spec.font.face,
+                        .pointSize = spec.font.pointSize,
+                        .weight = spec.font.weight,
+                        .italic = spec.font.italic});
+    page::setTitle(layout::windowCaption());
+    page::setIcon(kIconPng, kIconPngSize);
+
+    createControls();
+    // Ticks arrive as tasks of the page's event loop, which runs only after
+    // this constructor has returned: none reaches the logic before Form_Load.
+    const layout::ControlSpec& timer = layout::control("Timer1");
+    timer1_ = emscripten_set_interval(&MainForm::onTick, timer.intervalMs, this);
+    boundary_.run([this] { logic_.Form_Load(); });
+
+    if (!boundary_.failed()) {
+        page::focusAtStart(firstFocus());
+    }
+}
+
+MainForm::~MainForm() {
+    stopTimer();
+}
+
+void MainForm::createControls() {
+    for (std::size_t index = 0; index < layout::kControls.size(); ++index) {
+        const layout::ControlSpec& entry = layout::kControls[index];
+        const int position = positionOf(index);
+        const layout::ControlSpec* containerEntry = layout::containerOf(entry);
+        const int container =
+            containerEntry != nullptr
+                ? positionOf(*layout::find(containerEntry->name, containerEntry->index))
+                : page::kWindow;
+        switch (entry.kind) {
+            case layout::ControlKind::Frame:
+                page::createFrame(position, container);
+                break;
+            case layout::ControlKind::OptionButton:
+                page::createOption(position, container);
+                page::watchOption(position, &MainForm::onOptionChanged, this);
+                break;
+            case layout::ControlKind::Timer:
+                continue;  // no element: its interval starts after the controls
+            case layout::ControlKind::TextBox:
+                page::createTextBox(position, container);
+                if (entry.readOnly) {
+                    page::setReadOnly(position);
+                }
+                break;
+            case layout::ControlKind::Slider:
+                page::createSlider(position, container);
+                page::setRange(position, entry.minimum, entry.maximum);
+                break;
+            case layout::ControlKind::Label:
+                page::createLabel(position, container);
+                if (entry.centred) {
+                    page::setCentred(position);
+                }
+                break;
+        }
+        page::setName(position, layout::objectName(entry));
+        // A caption names its control by itself; the others get their own name.
+        if (!entry.accessibleName.empty()) {
+            page::setAccessibleName(position, entry.accessibleName);
+        }
+        page::place(position, pixels(entry.rect.left), pixels(entry.rect.top),
+                    pixels(entry.rect.width), pixels(entry.rect.height));
+        if (entry.backColor) {
+            setBackground(position, *entry.backColor);
+        }
+        if (!entry.text.empty()) {
+            page::setText(position, entry.text);
+        }
+        if (!entry.visible) {
+            page::hide(position);
+        } else if (takesFocus(entry)) {
+            // Positive tab indexes keep the layout's order whatever the order
+            // of the elements, which follows the reading order.
+            page::setTabPosition(position, entry.tabIndex + 1);
+        }
+    }
+}
+
+void MainForm::stopTimer() {
+    if (timer1_ != 0) {
+        emscripten_clear_interval(timer1_);
+        timer1_ = 0;
+    }
+}
+
+void MainForm::onOptionChanged(void* form, int position) {
+    // Only an option button of the layout is watched, so `position` names one.
+    const layout::ControlSpec& entry = layout::kControls[static_cast<std::size_t>(position)];
+    static_cast<MainForm*>(form)->optionClicked(static_cast<std::int16_t>(entry.index));
+}
+
+void MainForm::onTick(void* form) {
+    auto* self = static_cast<MainForm*>(form);
+    self->boundary_.run([self] { self->logic_.Timer1_Timer(); });
+}
+
+void MainForm::optionClicked(std::int16_t index) {
+    boundary_.run([this, index] { logic_.Option1_Click(index); });
+}
+
+void MainForm::SelectOption(std::int16_t index) {
+    const auto position = layout::find("Option1", index);
+    if (!position) {
+        throw runtime_errors::subscriptOutOfRange();
+    }
+    // Radio inputs of one name: checking one clears the others.
+    page::check(positionOf(*position));
+}
+
+void MainForm::SetShareDisplay(std::int32_t value) {
+    const std::size_t position = *layout::find("Slider1", 0);
+    const layout::ControlSpec& slider = layout::kControls[position];
+    if (value < slider.minimum || value > slider.maximum) {
+        throw runtime_errors::invalidPropertyValue();
+    }
+    page::setValue(positionOf(position), value);
+}

@@ -1,0 +1,135 @@
+#include "Page.h"
+
+// Defined in page.js.
+extern "C" {
+void page_create_window(const char* name, int nameLength, int width, int height, int red, int green,
+                        int blue, const char* face, int faceLength, int pointSize, int weight,
+                        int italic);
+void page_set_title(const char* title, int length);
+void page_set_icon(const unsigned char* png, int size);
+void page_create_frame(int position, int container);
+void page_create_option(int position, int container);
+void page_create_text_box(int position, int container);
+void page_create_slider(int position, int container);
+void page_create_label(int position, int container);
+void page_place(int position, int left, int top, int width, int height);
+void page_set_background(int position, int red, int green, int blue);
+void page_set_text(int position, const char* text, int length);
+void page_set_name(int position, const char* name, int length);
+void page_set_accessible_name(int position, const char* name, int length);
+void page_set_tab_position(int position, int tabIndex);
+void page_set_range(int position, int minimum, int maximum);
+void page_set_centred(int position);
+void page_set_read_only(int position);
+void page_hide(int position);
+void page_watch_option(int position, page::OptionChanged changed, void* context);
+void page_check(int position);
+void page_set_value(int position, int value);
+void page_focus_at_start(int position);
+void page_show_report(const char* title, int titleLength, const char* text, int textLength,
+                      const char* button, int buttonLength);
+}
+
+namespace page {
+namespace {
+int length(std::string_view text) {
+    return static_cast<int>(text.size());
+}
+}  // namespace
+
+void createWindow(std::string_view name, int width, int height, int red, int green, int blue,
+                  const Font& font) {
+    page_create_window(name.data(), length(name), width, height, red, green, blue, font.face.data(),
+                       length(font.face), font.pointSize, font.weight, font.italic ? 1 : 0);
+}
+
+void setTitle(std::string_view title) {
+    page_set_title(title.data(), length(title));
+}
+
+void setIcon(const unsigned char* png, std::size_t size) {
+    page_set_icon(png, static_cast<int>(size));
+}
+
+void createFrame(int position, int container) {
+    page_create_frame(position, container);
+}
+
+void createOption(int position, int container) {
+    page_create_option(position, container);
+}
+
+void createTextBox(int position, int container) {
+    page_create_text_box(position, container);
+}
+
+void createSlider(int position, int container) {
+    page_create_slider(position, container);
+}
+
+void createLabel(int position, int container) {
+    page_create_label(position, container);
+}
+
+void place(int position, int left, int top, int width, int height) {
+    page_place(position, left, top, width, height);
+}
+
+void setBackground(int position, int red, int green, int blue) {
+    page_set_background(position, red, green, blue);
+}
+
+void setText(int position, std::string_view text) {
+    page_set_text(position, text.data(), length(text));
+}
+
+void setName(int position, std::string_view objectName) {
+    page_set_name(position, objectName.data(), length(objectName));
+}
+
+void setAccessibleName(int position, std::string_view name) {
+    page_set_accessible_name(position, name.data(), length(name));
+}
+
+void setTabPosition(int position, int tabIndex) {
+    page_set_tab_position(position, tabIndex);
+}
+
+void setRange(int position, int minimum, int maximum) {
+    page_set_range(position, minimum, maximum);
+}
+
+void setCentred(int position) {
+    page_set_centred(position);
+}
+
+void setReadOnly(int position) {
+    page_set_read_only(position);
+}
+
+void hide(int position) {
+    page_hide(position);
+}
+
+void watchOption(int position, OptionChanged changed, void* context) {
+    page_watch_option(position, changed, context);
+}
+
+void check(int position) {
+    page_check(position);
+}
+
+void setValue(int position, int value) {
+    page_set_value(position, value);
+}
+
+void focusAtStart(int position) {
+    page_focus_at_start(position);
+}
+
+void showReport(std::string_view title, std::string_view text, std::string_view button) {
+    page_show_report(title.data(), length(title), text.data(), length(text), button.data(),
+                     length(button));
+}
+
+}  // namespace page

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The page's elements, made and changed by page.js with only the values
+// passed here: every position, colour and text comes from the layout. A
+// control is addressed by its position in layout::kControls; a container
+// of -1 is the window itself.
+namespace page {
+
+inline constexpr int kWindow = -1;
+
+struct Font {
+    std::string_view face;
+    int pointSize;
+    int weight;
+    bool italic;
+};
+
+// The window: an element named `name`, centred on the page, that holds the
+// controls; on a viewport smaller than it, it shrinks to fit.
+void createWindow(std::string_view name, int width, int height, int red, int green, int blue,
+                  const Font& font);
+void setTitle(std::string_view title);
+void setIcon(const unsigned char* png, std::size_t size);
+
+void createFrame(int position, int container);
+void createOption(int position, int container);
+void createTextBox(int position, int container);
+void createSlider(int position, int container);
+void createLabel(int position, int container);
+
+void place(int position, int left, int top, int width, int height);
+void setBackground(int position, int red, int green, int blue);
+void setText(int position, std::string_view text);
+void setName(int position, std::string_view objectName);
+void setAccessibleName(int position, std::string_view name);
+void setTabPosition(int position, int tabIndex);
+void setRange(int position, int minimum, int maximum);
+void setCentred(int position);
+void setReadOnly(int position);
+void hide(int position);
+
+// Each selection of the option button at `position` by the user, whatever
+// the means (mouse, keyboard, an assistive tool), calls changed(context,
+// position) once; a selection made by check() calls nothing.
+using OptionChanged = void (*)(void* context, int position);
+void watchOption(int position, OptionChanged changed, void* context);
+
+void check(int position);
+void setValue(int position, int value);
+// The focus into a control; into a text box with the caret before its
+// first character. Nothing for page::kWindow.
+void focusAtStart(int position);
+
+// A modal dialog over the window; once the user closes it, the window goes.
+void showReport(std::string_view title, std::string_view text, std::string_view button);
+
+}  // namespace page

@@ -1,0 +1,340 @@
+// The page's side of the browser window: it makes and changes elements with
+// the values that the C++ side passes (Page.h), and holds no position,
+// colour or text of its own. A control is addressed by its position in the
+// layout table.
+
+mergeInto(LibraryManager.library, {
+  $Page: {
+    holder: null,   // keeps the scaled window's place on the page
+    root: null,     // the window's client area
+    controls: [],   // by position in the layout table: the element a user meets
+    boxes: [],      // the element that is placed and coloured (an option's label)
+    texts: [],      // where a control's text goes
+
+    string: function(pointer, length) {
+      return UTF8ToString(pointer, length);
+    },
+
+    container: function(position) {
+      return position < 0 ? Page.root : Page.boxes[position];
+    },
+
+    add: function(position, container, box, control, text) {
+      box.style.position = 'absolute';
+      box.style.margin = '0';
+      box.style.boxSizing = 'border-box';
+      Page.container(container).appendChild(box);
+      Page.boxes[position] = box;
+      Page.controls[position] = control;
+      Page.texts[position] = text;
+    },
+
+    // The tab stops in order: positive tab indexes, ascending, then by place
+    // in the document; of a group of option buttons only the checked one,
+    // or the first when none is.
+    tabStops: function() {
+      var stops = Array.prototype.filter.call(Page.root.querySelectorAll('[tabindex]'),
+        function(element) { return element.tabIndex > 0 && element.offsetParent !== null; });
+      stops.sort(function(a, b) { return a.tabIndex - b.tabIndex; });
+      var seen = {};
+      return stops.filter(function(element) {
+        if (element.type !== 'radio') return true;
+        var checked = Page.root.querySelector('input[name="' + element.name + '"]:checked');
+        var stop = checked || element;
+        if (seen[element.name] || stop !== element) return false;
+        seen[element.name] = true;
+        return true;
+      });
+    },
+
+    // Tab and Shift+Tab go round the window's stops, as in a dialog, rather
+    // than out of the page.
+    onKeyDown: function(event) {
+      if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
+      var stops = Page.tabStops();
+      if (stops.length === 0) return;
+      var focused = document.activeElement;
+      var current = stops.indexOf(focused);
+      if (current < 0 && focused && focused.type === 'radio') {
+        current = stops.findIndex(function(stop) { return stop.name === focused.name; });
+      }
+      var step = event.shiftKey ? -1 : 1;
+      var next = current < 0 ? (step > 0 ? 0 : stops.length - 1)
+                             : (current + step + stops.length) % stops.length;
+      event.preventDefault();
+      stops[next].focus();
+    },
+
+    // On a viewport smaller than the window the whole window shrinks to fit;
+    // otherwise it keeps its size.
+    fit: function() {
+      var width = parseFloat(Page.root.style.width);
+      var height = parseFloat(Page.root.style.height);
+      var viewport = document.documentElement;
+      var scale = Math.min(1, viewport.clientWidth / width, viewport.clientHeight / height);
+      Page.root.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
+      Page.holder.style.width = width * scale + 'px';
+      Page.holder.style.height = height * scale + 'px';
+    },
+  },
+
+  page_create_window__deps: ['$Page'],
+  page_create_window: function(name, nameLength, width, height, red, green, blue, face,
+                               faceLength, pointSize, weight, italic) {
+    var body = document.body;
+    body.style.margin = '0';
+    body.style.minHeight = '100vh';
+    body.style.display = 'flex';
+    body.style.alignItems = 'center';
+    body.style.justifyContent = 'center';
+    body.style.overflow = 'hidden';
+
+    var holder = document.createElement('div');
+    holder.style.flex = 'none';
+    holder.style.overflow = 'hidden';
+    var root = document.createElement('div');
+    root.id = Page.string(name, nameLength);
+    root.style.position = 'relative';
+    root.style.width = width + 'px';
+    root.style.height = height + 'px';
+    root.style.overflow = 'hidden';
+    root.style.transformOrigin = '0 0';
+    root.style.backgroundColor = 'rgb(' + red + ',' + green + ',' + blue + ')';
+    root.style.fontFamily = '"' + Page.string(face, faceLength) + '", serif';
+    root.style.fontSize = pointSize + 'pt';
+    root.style.fontWeight = String(weight);
+    root.style.fontStyle = italic ? 'italic' : 'normal';
+    root.addEventListener('keydown', Page.onKeyDown);
+    holder.appendChild(root);
+    body.appendChild(holder);
+    Page.holder = holder;
+    Page.root = root;
+    Page.fit();
+    window.addEventListener('resize', Page.fit);
+  },
+
+  page_set_title__deps: ['$Page'],
+  page_set_title: function(title, length) {
+    document.title = Page.string(title, length);
+  },
+
+  page_set_icon: function(png, size) {
+    var bytes = HEAPU8.subarray(png, png + size);
+    var binary = '';
+    for (var i = 0; i < bytes.length; ++i) binary += String.fromCharCode(bytes[i]);
+    var link = document.createElement('link');
+    link.rel = 'icon';
+    link.type = 'image/png';
+    link.href = 'data:image/png;base64,' + btoa(binary);
+    document.head.appendChild(link);
+  },
+
+  // The frame's title cuts its etched edge, as a window's group box does: the
+  // legend sits on the edge in the frame's colour.
+  page_create_frame__deps: ['$Page'],
+  page_create_frame: function(position, container) {
+    var frame = document.createElement('fieldset');
+    frame.style.padding = '0';
+    frame.style.border = 'none';
+    frame.style.minInlineSize = '0';
+    var edge = document.createElement('div');
+    edge.style.position = 'absolute';
+    edge.style.inset = '0.6em 0 0 0';
+    edge.style.border = '2px groove ThreeDFace';
+    var legend = document.createElement('legend');
+    legend.style.position = 'absolute';
+    legend.style.top = '0';
+    legend.style.left = '6px';
+    legend.style.margin = '0';
+    legend.style.padding = '0 2px';
+    legend.style.lineHeight = '1.2';
+    legend.style.whiteSpace = 'nowrap';
+    legend.style.backgroundColor = 'inherit';
+    frame.appendChild(edge);
+    frame.appendChild(legend);
+    Page.add(position, container, frame, frame, legend);
+  },
+
+  page_create_option__deps: ['$Page'],
+  page_create_option: function(position, container) {
+    var label = document.createElement('label');
+    label.style.display = 'flex';
+    label.style.alignItems = 'center';
+    label.style.whiteSpace = 'nowrap';
+    label.style.overflow = 'hidden';
+    var input = document.createElement('input');
+    input.type = 'radio';
+    // One group per container, as the option buttons of a frame are.
+    input.name = 'group' + container;
+    input.style.margin = '0 4px 0 3px';
+    input.style.flex = 'none';
+    var caption = document.createElement('span');
+    label.appendChild(input);
+    label.appendChild(caption);
+    Page.add(position, container, label, input, caption);
+  },
+
+  page_create_text_box__deps: ['$Page'],
+  page_create_text_box: function(position, container) {
+    var box = document.createElement('textarea');
+    box.style.font = 'inherit';
+    box.style.resize = 'none';
+    box.style.padding = '1px 2px';
+    box.style.overflowX = 'hidden';
+    box.style.overflowY = 'scroll';
+    box.wrap = 'soft';
+    box.spellcheck = false;
+    Page.add(position, container, box, box, box);
+  },
+
+  page_create_slider__deps: ['$Page'],
+  page_create_slider: function(position, container) {
+    var slider = document.createElement('input');
+    slider.type = 'range';
+    slider.style.padding = '0';
+    Page.add(position, container, slider, slider, null);
+  },
+
+  page_create_label__deps: ['$Page'],
+  page_create_label: function(position, container) {
+    var label = document.createElement('div');
+    label.style.overflow = 'hidden';
+    Page.add(position, container, label, label, label);
+  },
+
+  page_place__deps: ['$Page'],
+  page_place: function(position, left, top, width, height) {
+    var box = Page.boxes[position];
+    box.style.left = left + 'px';
+    box.style.top = top + 'px';
+    box.style.width = width + 'px';
+    box.style.height = height + 'px';
+    // The elements of a container stand in reading order, top to bottom and
+    // then left to right, whatever the order in which they were made: that is
+    // the order in which a screen reader reads them and the arrow keys go
+    // through a group of option buttons.
+    box.placedAt = [top, left];
+    var before = null;
+    for (var i = 0; i < box.parentNode.children.length && !before; ++i) {
+      var sibling = box.parentNode.children[i];
+      var at = sibling.placedAt;
+      if (sibling !== box && at && (at[0] > top || (at[0] === top && at[1] > left))) {
+        before = sibling;
+      }
+    }
+    box.parentNode.insertBefore(box, before);
+  },
+
+  page_set_background__deps: ['$Page'],
+  page_set_background: function(position, red, green, blue) {
+    Page.boxes[position].style.backgroundColor = 'rgb(' + red + ',' + green + ',' + blue + ')';
+  },
+
+  page_set_text__deps: ['$Page'],
+  page_set_text: function(position, text, length) {
+    var target = Page.texts[position];
+    var value = Page.string(text, length);
+    if (target instanceof HTMLTextAreaElement) {
+      target.value = value.replace(/\r\n/g, '\n');
+    } else {
+      target.textContent = value;
+    }
+  },
+
+  page_set_name__deps: ['$Page'],
+  page_set_name: function(position, name, length) {
+    Page.controls[position].id = Page.string(name, length);
+  },
+
+  page_set_accessible_name__deps: ['$Page'],
+  page_set_accessible_name: function(position, name, length) {
+    Page.controls[position].setAttribute('aria-label', Page.string(name, length));
+  },
+
+  page_set_tab_position__deps: ['$Page'],
+  page_set_tab_position: function(position, tabIndex) {
+    Page.controls[position].tabIndex = tabIndex;
+  },
+
+  page_set_range__deps: ['$Page'],
+  page_set_range: function(position, minimum, maximum) {
+    Page.controls[position].min = String(minimum);
+    Page.controls[position].max = String(maximum);
+  },
+
+  page_set_centred__deps: ['$Page'],
+  page_set_centred: function(position) {
+    Page.boxes[position].style.textAlign = 'center';
+  },
+
+  page_set_read_only__deps: ['$Page'],
+  page_set_read_only: function(position) {
+    Page.controls[position].readOnly = true;
+  },
+
+  page_hide__deps: ['$Page'],
+  // Neither shown nor in the accessibility tree nor focusable; the inline
+  // display wins over an element's own (an option's label is a flex box).
+  page_hide: function(position) {
+    Page.boxes[position].hidden = true;
+    Page.boxes[position].style.display = 'none';
+  },
+
+  // 'change' comes once for each newly checked button, from the mouse, the
+  // keyboard and assistive tools alike, and never for checked = true.
+  page_watch_option__deps: ['$Page', '$getWasmTableEntry'],
+  page_watch_option: function(position, changed, context) {
+    Page.controls[position].addEventListener('change', function() {
+      {{{ makeDynCall('vii', 'changed') }}}(context, position);
+    });
+  },
+
+  page_check__deps: ['$Page'],
+  page_check: function(position) {
+    Page.controls[position].checked = true;
+  },
+
+  page_set_value__deps: ['$Page'],
+  page_set_value: function(position, value) {
+    Page.controls[position].value = String(value);
+  },
+
+  page_focus_at_start__deps: ['$Page'],
+  page_focus_at_start: function(position) {
+    // The caret first: setting a text box's value left it after the last
+    // character. The box stands in view, so the focus need not scroll to it.
+    var box = Page.controls[position];
+    if (!box) return;
+    if (box instanceof HTMLTextAreaElement) box.setSelectionRange(0, 0);
+    box.focus({preventScroll: true});
+  },
+
+  page_show_report__deps: ['$Page'],
+  page_show_report: function(title, titleLength, text, textLength, button, buttonLength) {
+    var dialog = document.createElement('dialog');
+    var heading = document.createElement('h1');
+    heading.id = 'report-title';
+    heading.textContent = Page.string(title, titleLength);
+    heading.style.fontSize = '1em';
+    heading.style.margin = '0 0 1em 0';
+    var message = document.createElement('p');
+    message.textContent = Page.string(text, textLength);
+    message.style.whiteSpace = 'pre-line';
+    var ok = document.createElement('button');
+    ok.textContent = Page.string(button, buttonLength);
+    ok.addEventListener('click', function() { dialog.close(); });
+    dialog.setAttribute('aria-labelledby', heading.id);
+    dialog.appendChild(heading);
+    dialog.appendChild(message);
+    dialog.appendChild(ok);
+    // The program has ended: when its report goes, its window goes with it.
+    dialog.addEventListener('close', function() {
+      Page.holder.remove();
+      dialog.remove();
+    });
+    Page.root.inert = true;
+    document.body.appendChild(dialog);
+    dialog.showModal();
+    ok.focus();
+  },
+});
