@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import DesktopTestCase, Wine, wait_until  # noqa: E402
+from harness import DesktopTestCase, HarnessError, Wine, wait_until  # noqa: E402
 from random_input import WINDOWS_KEYS  # noqa: E402
 from window_checks import State, WindowChecks  # noqa: E402
 
@@ -80,8 +80,12 @@ class WindowsWindow(WindowChecks, DesktopTestCase):
         process = self.wine.start(PROGRAM)
         self.addCleanup(self.desktop.stop, process)
         wid = self.desktop.wait_window(pid=process.pid, timeout=60)
-        wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=10,
-                   what="the window at its size")
+        try:
+            wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=10,
+                       what="the window at its size")
+        except HarnessError:
+            self.fail(f"the window is not at its size: {self.desktop.geometry(wid)}, "
+                      f"{self.desktop.xprop(wid, 'WM_NORMAL_HINTS', '_NET_WM_STATE')}")
         return process, wid
 
     def view(self, wid, read=None):
