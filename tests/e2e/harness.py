@@ -182,15 +182,19 @@ class Desktop:
     def stop(self, process):
         self._end(process)
 
-    def wait_window(self, pid=None, name=None, timeout=15):
-        """The id of a mapped top-level window of `pid` (or with `name`)."""
+    def wait_window(self, pid=None, name=None, timeout=15, size=None):
+        """The id of a mapped top-level window of `pid` (or with `name`), and
+        with a client area of `size` (width, height) where one is given."""
         def search():
             argv = ["xdotool", "search", "--onlyvisible"]
             argv += ["--pid", str(pid)] if pid is not None else ["--name", name]
             out = subprocess.run(argv, env=self.env, capture_output=True, text=True).stdout
             ids = [int(line) for line in out.split()]
             for wid in ids:
-                if "IsViewable" in self.run(["xwininfo", "-id", str(wid)], check=False):
+                info = self.run(["xwininfo", "-id", str(wid)], check=False)
+                if "IsViewable" not in info:
+                    continue  # unmapped, or gone since the search
+                if size is None or tuple(self._geometry_of(info)[2:]) == tuple(size):
                     return wid
             return None
         return wait_until(search, timeout=timeout, what=f"a window of {pid or name}")
@@ -199,7 +203,10 @@ class Desktop:
 
     def geometry(self, wid):
         """(x, y, width, height) of the window's client area on the screen."""
-        info = self.run(["xwininfo", "-id", str(wid)])
+        return self._geometry_of(self.run(["xwininfo", "-id", str(wid)]))
+
+    @staticmethod
+    def _geometry_of(info):
         values = {}
         for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
             values[key] = int(re.search(re.escape(key) + r":\s+(-?\d+)", info).group(1))

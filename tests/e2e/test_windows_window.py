@@ -79,13 +79,18 @@ class WindowsWindow(WindowChecks, DesktopTestCase):
     def start(self):
         process = self.wine.start(PROGRAM)
         self.addCleanup(self.desktop.stop, process)
-        wid = self.desktop.wait_window(pid=process.pid, timeout=60)
+        # Wine may map a window of the process before the program's own, or
+        # show it before it has its size: the one to drive is the one at the
+        # client size.
         try:
-            wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=10,
-                       what="the window at its size")
+            wid = self.desktop.wait_window(pid=process.pid, size=facts.CLIENT_SIZE, timeout=60)
         except HarnessError:
-            self.fail(f"the window is not at its size: {self.desktop.geometry(wid)}, "
-                      f"{self.desktop.xprop(wid, 'WM_NORMAL_HINTS', '_NET_WM_STATE')}")
+            found = self.desktop.run(["xdotool", "search", "--pid", str(process.pid)],
+                                     check=False).split()
+            self.fail("no window of the program at its size: " + "; ".join(
+                f"{wid} {self.desktop.geometry(int(wid))} "
+                f"{self.desktop.xprop(int(wid), 'WM_NORMAL_HINTS', '_NET_WM_STATE')}"
+                for wid in found))
         return process, wid
 
     def view(self, wid, read=None):
