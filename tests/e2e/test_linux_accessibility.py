@@ -15,6 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, wait_until  # noqa: E402
+from window_checks import ScreenReaderReading, WindowChecks  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 
@@ -72,7 +73,7 @@ class EventLog:
         wait_until(seen, timeout=timeout, what=f"{what}; seen: {self.events}")
 
 
-class ScreenReaderView(DesktopTestCase):
+class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
     accessibility = True
 
     def setUp(self):
@@ -99,9 +100,7 @@ class ScreenReaderView(DesktopTestCase):
         return slider
 
     def click_option(self, index):
-        x, y, _, _ = self.desktop.geometry(self.wid)
-        cx, cy = facts.centre(facts.option_rect(index))
-        self.desktop.click(x + cx, y + cy)
+        self.pick(self.wid, index)
 
     def wait_for(self, predicate, what):
         """The view once `predicate` holds for it; fails with the last view seen."""
@@ -211,6 +210,9 @@ class ScreenReaderView(DesktopTestCase):
                 # Several ticks later it still reads the same.
                 time.sleep(0.35)
                 self.wait_shown(index, "after ticks")
+
+    def test_each_click_shows_its_share_and_the_moved_slider_comes_back(self):
+        self.check_each_click_and_the_ticks(self.process, self.wid)
 
     def test_arrow_keys_say_each_share_without_leaving_the_group(self):
         self.click_option(0)
