@@ -10,7 +10,6 @@ and the shares following the clicks.
 
 import os
 import re
-import subprocess
 import sys
 import time
 import unittest
