@@ -150,7 +150,12 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
         log = EventLog(self.reader.pyatspi, ["object:property-change:accessible-description",
                                              "object:state-changed:checked", "focus:"])
         self.addCleanup(log.close)
-        log.pump()
+        # The registration reaches the bus in its own time; events before
+        # that are not delivered.
+        deadline = time.monotonic() + 0.5
+        while time.monotonic() < deadline:
+            log.pump()
+            time.sleep(0.02)
         log.events.clear()
         return log
 
@@ -267,13 +272,22 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
         self.desktop.key("Tab", "Tab")  # option, text box, slider
         self.wait_for(lambda v: v.focused() == [SLIDER_NAME], "the focus on the slider")
         log = self.listen()
-        self.desktop.key("Left")
         # The user's key moves it and the next tick brings it back to the
-        # share; each value is described as it is shown.
-        for value in (44, 45):
-            log.wait_for(lambda e: e == ("object:property-change:accessible-description",
-                                         "slider", SLIDER_NAME, percent(value)),
-                         f"the slider described as {percent(value)}")
+        # share; each value is described as it is shown. Pressed again if
+        # the first press came before the listener was heard of.
+        moved = ("object:property-change:accessible-description", "slider", SLIDER_NAME,
+                 percent(44))
+        for attempt in range(3):
+            self.desktop.key("Left")
+            try:
+                log.wait_for(lambda e: e == moved, "the slider described as 44%", timeout=2)
+                break
+            except Exception:
+                if attempt == 2:
+                    raise
+        log.wait_for(lambda e: e[1:] == ("slider", SLIDER_NAME, percent(45)) and
+                     log.events.index(e) > log.events.index(moved),
+                     "the slider described as 45% again")
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
