@@ -5,11 +5,13 @@ manager (openbox). Everything it starts it also ends, on failure too.
 Run with Debian's /usr/bin/python3, which has PIL and pyatspi.
 """
 
+import json
 import os
 import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -180,15 +182,19 @@ class Desktop:
     def stop(self, process):
         self._end(process)
 
-    def wait_window(self, pid=None, name=None, timeout=15):
-        """The id of a mapped top-level window of `pid` (or with `name`)."""
+    def wait_window(self, pid=None, name=None, timeout=15, size=None):
+        """The id of a mapped top-level window of `pid` (or with `name`), and
+        with a client area of `size` (width, height) where one is given."""
         def search():
             argv = ["xdotool", "search", "--onlyvisible"]
             argv += ["--pid", str(pid)] if pid is not None else ["--name", name]
             out = subprocess.run(argv, env=self.env, capture_output=True, text=True).stdout
             ids = [int(line) for line in out.split()]
             for wid in ids:
-                if "IsViewable" in self.run(["xwininfo", "-id", str(wid)], check=False):
+                info = self.run(["xwininfo", "-id", str(wid)], check=False)
+                if "IsViewable" not in info:
+                    continue  # unmapped, or gone since the search
+                if size is None or tuple(self._geometry_of(info)[2:]) == tuple(size):
                     return wid
             return None
         return wait_until(search, timeout=timeout, what=f"a window of {pid or name}")
@@ -197,7 +203,10 @@ class Desktop:
 
     def geometry(self, wid):
         """(x, y, width, height) of the window's client area on the screen."""
-        info = self.run(["xwininfo", "-id", str(wid)])
+        return self._geometry_of(self.run(["xwininfo", "-id", str(wid)]))
+
+    @staticmethod
+    def _geometry_of(info):
         values = {}
         for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
             values[key] = int(re.search(re.escape(key) + r":\s+(-?\d+)", info).group(1))
@@ -242,16 +251,16 @@ class Desktop:
     def key(self, *keys):
         self.run(["xdotool", "key", "--clearmodifiers", *keys])
 
-    def type_text(self, text):
-        self.run(["xdotool", "type", "--delay", "5", text])
-
     def activate(self, wid):
         self.run(["xdotool", "windowactivate", "--sync", str(wid)], check=False)
+
+    def active_window(self):
+        out = self.run(["xdotool", "getactivewindow"], check=False).strip()
+        return int(out) if out.isdigit() else None
 
     def close_window(self, wid):
         """Asks the window manager to close the window, as its close button does."""
         self.run(["wmctrl", "-i", "-c", hex(wid)])
-
 
     def batch(self, commands):
         """Runs many xdotool commands in one go, as fast as the server takes them."""
@@ -324,12 +333,12 @@ class Wine:
         """Starts `exe`; its process is the Windows program itself."""
         return self.desktop.start(["wine", exe, *arguments], env=self.env)
 
-    def windows(self):
-        """Every window of the program on this display, as the inspector reads it."""
-        import json
+    def read(self):
+        """What the inspector reads: {"windows": every window of the program on
+        this display, "colours": the system colours it is drawn with}."""
         out = subprocess.run(["wine", self.inspector], env=self.env, capture_output=True,
                              text=True, timeout=60).stdout
-        return json.loads(out[out.index("["):])
+        return json.loads(out[out.index("{"):])
 
     def wait_server_ended(self, timeout=60):
         """Waits for the prefix's wineserver, and every process of it, to end."""
@@ -481,25 +490,30 @@ def near(colour, expected, tolerance=6):
 
 class DesktopTestCase(unittest.TestCase):
     """Tests that share one desktop, started once for their class; with
-    `accessibility`, also a screen reader's view of it as `reader`."""
+    `accessibility`, also a screen reader's view of it as `reader`.
+
+    The desktop is ended as a class clean-up, which runs even when the rest
+    of a suite's setUpClass fails; a suite adds its own clean-ups the same way.
+    """
 
     accessibility = False
 
     @classmethod
     def setUpClass(cls):
         cls.desktop = Desktop(accessibility=cls.accessibility).__enter__()
+        cls.addClassCleanup(cls.desktop.close)
+        cls.reader = cls.desktop.screen_reader() if cls.accessibility else None
+
+    def assert_closes_within_a_second(self, process, wid, close=None):
+        """Closes the window (through the window manager, or with `close`) and
+        sees the program end with status 0 within a second of the request."""
+        asked = time.monotonic()
+        (close or self.desktop.close_window)(wid)
         try:
-            cls.reader = cls.desktop.screen_reader() if cls.accessibility else None
-        except BaseException:
-            cls.desktop.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
-
-
-import sys  # noqa: E402
+            status = process.wait(timeout=max(0.0, asked + 1.0 - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            self.fail("the program still runs a second after its window was closed")
+        self.assertEqual(status, 0)
 
 
 def _main(argv):

@@ -6,17 +6,17 @@ accessibility bus, the way a screen reader reads it.
 
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, wait_until  # noqa: E402
+from window_checks import ScreenReaderReading, WindowChecks  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 
 
-class ScreenReaderView(DesktopTestCase):
+class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
     accessibility = True
 
     def setUp(self):
@@ -28,11 +28,6 @@ class ScreenReaderView(DesktopTestCase):
 
     def view(self):
         return self.reader.view(self.app)
-
-    def click_option(self, index):
-        x, y, _, _ = self.desktop.geometry(self.wid)
-        cx, cy = facts.centre(facts.option_rect(index))
-        self.desktop.click(x + cx, y + cy)
 
     def wait_for(self, predicate, what):
         """The view once `predicate` holds for it; fails with the last view seen."""
@@ -73,21 +68,10 @@ class ScreenReaderView(DesktopTestCase):
         self.assertEqual(view.focused(), ["Text1_0"])
 
     def test_each_click_shows_its_share_and_the_ticks_keep_it(self):
-        # Option 0 last, so that its 10 comes from the click and not from the load.
-        for index in (1, 2, 3, 0):
-            with self.subTest(option=index):
-                self.click_option(index)
-                share = float(facts.SHARES[index])
-                self.wait_for(lambda v: v.checked() == [index] and v.sliders[0].value == share,
-                              f"option {index} checked and the slider at {share}")
-                # Several ticks later it still reads the same.
-                time.sleep(0.35)
-                view = self.view()
-                self.assertEqual(view.checked(), [index])
-                self.assertEqual(view.sliders[0].value, share)
+        self.check_each_click_and_the_ticks(self.process, self.wid)
 
     def test_tab_goes_text_slider_selected_option_and_back(self):
-        self.click_option(2)
+        self.pick(self.wid, 2)
         self.wait_for(lambda v: v.checked() == [2], "option 2 checked")
         self.desktop.key("Tab")  # from the clicked option back to the text box
         expected = ["Text1_0", "Slider1_0", facts.CAPTIONS[2], "Text1_0", "Slider1_0"]

@@ -10,17 +10,17 @@ caches that the toolkit keeps for itself.
 import os
 import random
 import re
-import subprocess
+import shutil
 import sys
 import tempfile
-import time
 import unittest
 
 from PIL import ImageChops
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import Desktop, wait_until  # noqa: E402
+from harness import DesktopTestCase, wait_until  # noqa: E402
+from window_checks import painted_shot  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 SHOTS = os.environ.get("MEMORY_TYPES_SHOTS", os.path.join(os.getcwd(), "screenshots"))
@@ -40,22 +40,18 @@ def random_arguments(rng):
     return arguments
 
 
-class CommandLine(unittest.TestCase):
+class CommandLine(DesktopTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop().__enter__()
+        super().setUpClass()
         cls.tmp = tempfile.mkdtemp(prefix="memory-types-args-")
+        cls.addClassCleanup(shutil.rmtree, cls.tmp, ignore_errors=True)
         cls.stylesheet = os.path.join(cls.tmp, "red.qss")
         with open(cls.stylesheet, "w") as qss:
             qss.write("* { background: red; color: red; border: 4px solid red; font-size: 30pt }\n")
         cls.plugins = os.path.join(cls.tmp, "no-plugins")
         os.mkdir(cls.plugins)
         cls.baseline = cls.observe(cls, [])
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
-        subprocess.run(["rm", "-rf", cls.tmp])
 
     def observe(self, arguments, shot=None):
         """Starts the program with `arguments`, reads what it shows, closes it
@@ -65,12 +61,11 @@ class CommandLine(unittest.TestCase):
             wid = self.desktop.wait_window(pid=process.pid)
             wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=5,
                        what="the window at its size")
-            time.sleep(0.4)  # the first paint and a tick
             seen = {
+                "shot": painted_shot(self.desktop, wid, facts.colour_probes(), shot),
                 "geometry": self.desktop.geometry(wid),
                 "title": self.desktop.xprop(wid, "_NET_WM_NAME", "WM_NAME").strip(),
                 "class": self.desktop.xprop(wid, "WM_CLASS").strip(),
-                "shot": self.desktop.client_shot(wid, shot),
             }
             self.desktop.close_window(wid)
             seen["status"] = process.wait(timeout=5)
@@ -141,7 +136,11 @@ class CommandLine(unittest.TestCase):
             sx, sy = facts.centre(facts.SLIDER)
             self.desktop.drag(x + sx, y + sy, x + sx + 120, y + sy)
             self.desktop.key("Tab", "Right", "ctrl+a", "ctrl+c", "x")
-            time.sleep(0.3)
+            # The input worked off before the close: the program is strace's
+            # child, in the session that strace leads.
+            traced = [pid for pid in self.desktop.running(PROGRAM) if session(pid) == process.pid]
+            self.assertEqual(len(traced), 1, "the program under strace")
+            self.desktop.wait_idle(traced[0])
             self.desktop.close_window(wid)
             self.assertEqual(process.wait(timeout=10), 0)
         finally:
@@ -153,6 +152,13 @@ class CommandLine(unittest.TestCase):
             path == root or path.startswith(root.rstrip("/") + "/") for root, _ in allowed)})
         self.assertEqual(unexpected, [], "files created or written by the run")
         self.assertIn("open", open(log).read(), "strace saw nothing: the log is not the run's")
+
+
+def session(pid):
+    try:
+        return os.getsid(pid)
+    except ProcessLookupError:
+        return None
 
 
 def toolkit_caches(home):

@@ -9,13 +9,13 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import Desktop, wait_until  # noqa: E402
+from harness import Desktop, slider_thumb, wait_until  # noqa: E402
+from window_checks import painted_shot  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -61,11 +61,16 @@ class Valgrind(unittest.TestCase):
                 wid = desktop.wait_window(pid=process.pid, timeout=120)
                 wait_until(lambda: desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=30,
                            what="the window at its size")
-                time.sleep(1.0)
+                painted_shot(desktop, wid, facts.colour_probes(), timeout=30)
                 x, y, _, _ = desktop.geometry(wid)
                 cx, cy = facts.centre(facts.option_rect(1))
                 desktop.click(x + cx, y + cy)
-                time.sleep(1.0)  # a few ticks under valgrind
+
+                # The click and the ticks after it, run under valgrind, show on the screen.
+                def drawn():
+                    centre, width = slider_thumb(desktop.client_shot(wid), facts.SLIDER)
+                    return abs(centre - facts.thumb_for(facts.SHARES[1], width)) <= 2.0
+                wait_until(drawn, timeout=30, interval=0.2, what="the slider drawn at 40")
                 desktop.close_window(wid)
                 status = process.wait(timeout=120)
             except subprocess.TimeoutExpired:

@@ -3,13 +3,13 @@
 import os
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import DesktopTestCase, frame_edge_drags, near, slider_thumb, wait_until  # noqa: E402
+from harness import DesktopTestCase, slider_thumb, wait_until  # noqa: E402
 from PIL import Image  # noqa: E402
+from window_checks import WindowChecks  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "icon",
@@ -21,7 +21,7 @@ def slider_thumb_centre(shot):
     return slider_thumb(shot, facts.SLIDER)
 
 
-class LinuxWindow(DesktopTestCase):
+class LinuxWindow(WindowChecks, DesktopTestCase):
 
     def setUp(self):
         self.process = self.desktop.start([PROGRAM])
@@ -29,10 +29,6 @@ class LinuxWindow(DesktopTestCase):
         self.addCleanup(self.desktop.stop, self.process)
         wait_until(lambda: self.desktop.geometry(self.wid)[2:] == facts.CLIENT_SIZE, timeout=5,
                    what="the window at its size")
-
-    def client_point(self, point):
-        x, y, _, _ = self.desktop.geometry(self.wid)
-        return (x + point[0], y + point[1])
 
     def test_window_size_title_and_fixed_size_hints(self):
         self.assertEqual(self.desktop.geometry(self.wid)[2:], facts.CLIENT_SIZE)
@@ -45,23 +41,7 @@ class LinuxWindow(DesktopTestCase):
         self.assertNotIn("MAXIMIZE", actions)
 
     def test_dragging_the_frame_does_not_resize_the_window(self):
-        # The same drags do resize a window that may be resized, so they do
-        # reach the frame.
-        other = self.desktop.start(["xmessage", "-name", "resizable", "a window to resize"])
-        self.addCleanup(self.desktop.stop, other)
-        resizable = self.desktop.wait_window(name="resizable")
-        for name in ("right edge", "bottom edge", "corner"):
-            with self.subTest(name):
-                for wid, grows in ((resizable, True), (self.wid, False)):
-                    self.desktop.activate(wid)
-                    before = self.desktop.geometry(wid)
-                    self.desktop.drag(*frame_edge_drags(before)[name])
-                    time.sleep(0.3)
-                    after = self.desktop.geometry(wid)
-                    if grows:
-                        self.assertGreater(after[2] * after[3], before[2] * before[3], name)
-                    else:
-                        self.assertEqual(after[2:], facts.CLIENT_SIZE)
+        self.check_frame_drags_leave_the_size(self.wid)
 
     def test_window_icon_is_the_hamburger(self):
         out = self.desktop.run(["xprop", "-notype", "-id", str(self.wid), "32c", "_NET_WM_ICON"])
@@ -80,17 +60,14 @@ class LinuxWindow(DesktopTestCase):
                     self.assertEqual(pixel, (a << 24) | (r << 16) | (g << 8) | b, (x, y))
 
     def test_each_control_shows_its_colour_at_its_place(self):
-        shot = self.desktop.client_shot(self.wid, os.path.join(SHOTS, "linux-window.png"))
-        for what, point, rgb in facts.colour_probes():
-            with self.subTest(what):
-                self.assertTrue(near(shot.getpixel(point), rgb), f"{shot.getpixel(point)} at {point}")
+        self.check_colours(self.wid, facts.colour_probes(), os.path.join(SHOTS, "linux-window.png"))
 
     def test_click_on_third_option_moves_slider_to_five(self):
         shot = self.desktop.client_shot(self.wid)
         centre, width = slider_thumb_centre(shot)
         self.assertAlmostEqual(centre, facts.thumb_for(10, width), delta=2.0)
 
-        self.desktop.click(*self.client_point(facts.centre(facts.option_rect(2))))
+        self.desktop.click(*self.point(self.wid, facts.centre(facts.option_rect(2))))
 
         def moved():
             c, _ = slider_thumb_centre(self.desktop.client_shot(self.wid))

@@ -7,16 +7,14 @@ child's place, visibility and text.
 """
 
 import os
-import random
-import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import Desktop, Wine, frame_edge_drags, near, wait_until  # noqa: E402
-from random_input import WINDOWS_KEYS, burst  # noqa: E402
+from harness import DesktopTestCase, HarnessError, Wine, wait_until  # noqa: E402
+from random_input import WINDOWS_KEYS  # noqa: E402
+from window_checks import State, WindowChecks  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types.exe")
 INSPECT = os.environ.get("MEMORY_TYPES_WINDOW_READER", "window_reader.exe")
@@ -65,56 +63,61 @@ class View:
         return {name: (c["length"], c["hash"], c["visible"]) for name, c in self.controls.items()}
 
 
-class WindowsWindow(unittest.TestCase):
+class WindowsWindow(WindowChecks, DesktopTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop().__enter__()
+        super().setUpClass()
         cls.wine = Wine(cls.desktop, PREFIX, INSPECT)
         cls.wine.wait_server_ended()  # a server of an earlier test may be winding down
+        cls.addClassCleanup(cls.end_wine)
 
     @classmethod
-    def tearDownClass(cls):
+    def end_wine(cls):
         cls.desktop.close()
         cls.wine.wait_server_ended()
 
     def start(self):
         process = self.wine.start(PROGRAM)
         self.addCleanup(self.desktop.stop, process)
-        wid = self.desktop.wait_window(pid=process.pid, timeout=60)
-        wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=10,
-                   what="the window at its size")
+        # Wine may map a window of the process before the program's own, or
+        # show it before it has its size: the one to drive is the one at the
+        # client size.
+        try:
+            wid = self.desktop.wait_window(pid=process.pid, size=facts.CLIENT_SIZE, timeout=60)
+        except HarnessError:
+            found = self.desktop.run(["xdotool", "search", "--pid", str(process.pid)],
+                                     check=False).split()
+            self.fail("no window of the program at its size: " + "; ".join(
+                f"{wid} {self.desktop.geometry(int(wid))} "
+                f"{self.desktop.xprop(int(wid), 'WM_NORMAL_HINTS', '_NET_WM_STATE')}"
+                for wid in found))
         return process, wid
 
-    def view(self, wid):
+    def view(self, wid, read=None):
         """The inspector's view of the window that shows as `wid`."""
         origin = list(self.desktop.geometry(wid)[:2])
-        found = [w for w in self.wine.windows() if w["origin"] == origin and w["visible"]]
+        windows = (read or self.wine.read())["windows"]
+        found = [w for w in windows if w["origin"] == origin and w["visible"]]
         self.assertEqual(len(found), 1, f"windows of the program at {origin}")
         return View(found[0])
 
-    def point(self, wid, client_point):
-        x, y, _, _ = self.desktop.geometry(wid)
-        return x + client_point[0], y + client_point[1]
+    # How the shared checks read this build's window.
+    def state(self, process, wid):
+        view = self.view(wid)
+        return State(view.checked(), view.slider(), view.texts())
 
-    def click_option(self, wid, index):
-        self.desktop.click(*self.point(wid, facts.centre(facts.option_rect(index))))
+    def thumb_point(self, wid):
+        # The thumb stands at 10 of 100 along the trackbar's channel.
+        return facts.SLIDER[0] + 12 + facts.SLIDER[2] // 10, facts.SLIDER[1] + 8
 
-    def wait_state(self, wid, index):
-        seen = []
-
-        def shows():
-            seen[:] = [self.view(wid)]
-            return seen[0].checked() == [index] and seen[0].slider() == facts.SHARES[index]
-        try:
-            wait_until(shows, timeout=5, what=f"option {index} with its share")
-        except Exception:
-            self.fail(f"option {index} and its share not shown: checked {seen[0].checked()}, "
-                      f"slider {seen[0].slider()}")
+    def check_all_ended(self):
+        self.wine.wait_server_ended()
+        self.assertEqual(self.wine.processes(), [], "Wine processes left in the prefix")
 
     def test_look_fixed_size_and_the_hidden_text_box(self):
         process, wid = self.start()
-        time.sleep(0.5)  # the first paint
-        view = self.view(wid)
+        read = self.wine.read()
+        view = self.view(wid, read)
         self.assertEqual(tuple(view.window["client"]), facts.CLIENT_SIZE)
         self.assertTrue(view.window["caption"].endswith(" " + facts.TITLE_END))
         style = view.window["style"]
@@ -130,116 +133,44 @@ class WindowsWindow(unittest.TestCase):
         self.assertEqual(view.checked(), [0])
         self.assertEqual(view.slider(), 10)
 
-        shot = self.desktop.client_shot(wid, os.path.join(SHOTS, "windows-window.png"))
-        for what, where, rgb in facts.colour_probes():
-            with self.subTest(what):
-                self.assertTrue(near(shot.getpixel(where), rgb), f"{shot.getpixel(where)} at {where}")
+        # The controls without a colour of their own show the system's.
+        colours = read["colours"]
+        self.check_colours(wid, facts.colour_probes(text_background=tuple(colours["window"]),
+                                                    slider_background=tuple(colours["face"])),
+                           os.path.join(SHOTS, "windows-window.png"))
 
-        # The drags that resize a resizable window on Linux (see the Linux suite).
-        for name in ("right edge", "bottom edge", "corner"):
-            with self.subTest(name):
-                self.desktop.drag(*frame_edge_drags(self.desktop.geometry(wid))[name])
-                time.sleep(0.3)
-                self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
-                self.assertEqual(tuple(self.view(wid).window["client"]), facts.CLIENT_SIZE)
+        # The drags that resize a resizable window.
+        self.check_frame_drags_leave_the_size(wid, also=lambda: self.assertEqual(
+            tuple(self.view(wid).window["client"]), facts.CLIENT_SIZE))
 
     def test_each_click_shows_its_share_and_the_ticks_keep_it(self):
         process, wid = self.start()
-        for index in (1, 2, 3, 0):
-            with self.subTest(option=index):
-                self.click_option(wid, index)
-                self.wait_state(wid, index)
-                time.sleep(0.35)
-                view = self.view(wid)
-                self.assertEqual((view.checked(), view.slider()), ([index], facts.SHARES[index]))
+        self.check_each_click_and_the_ticks(process, wid)
         self.desktop.client_shot(wid, os.path.join(SHOTS, "windows-first-option.png"))
 
     def test_random_bursts_leave_a_consistent_window(self):
-        print(f"\nrandom bursts: seed {SEED}, {BURSTS} bursts of {EVENTS} events "
-              f"(MEMORY_TYPES_SEED={SEED} sends the same input again)", flush=True)
-        rng = random.Random(SEED)
         process, wid = self.start()
-        texts = self.view(wid).texts()
-        began = time.monotonic()
-        for number in range(1, BURSTS + 1):
-            started = time.monotonic()
-            if number > 1 and started - began > BUDGET:
-                print(f"time budget of {BUDGET:.0f} s used: {number - 1} bursts run", flush=True)
-                break
-            self.desktop.activate(wid)
-            x, y, _, _ = self.desktop.geometry(wid)
-            commands = burst(rng, (x, y), EVENTS, WINDOWS_KEYS)
-            for first in range(0, len(commands), 400):
-                self.desktop.batch(commands[first:first + 400])
-                self.assertIsNone(process.poll(), f"the program ended during burst {number}")
-            self.desktop.batch([["mouseup", 1], ["key", "Escape"], ["key", "Escape"]])
-            time.sleep(1.0)  # Wine works off the queue, then the next tick
-            with self.subTest(burst=number):
-                self.assertIsNone(process.poll(), "the program ended")
-                self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
-                view = self.view(wid)
-                checked = view.checked()
-                self.assertEqual(len(checked), 1, "options checked")
-                self.assertEqual(view.slider(), facts.SHARES[checked[0]])
-                self.assertEqual(view.texts(), texts)
-            print(f"burst {number}: {len(commands)} commands in {time.monotonic() - started:.1f} s, "
-                  f"option {checked[0]} checked", flush=True)
-
-    def assert_closes_within_a_second(self, process, wid):
-        asked = time.monotonic()
-        self.desktop.close_window(wid)
-        try:
-            status = process.wait(timeout=max(0.0, asked + 1.0 - time.monotonic()))
-        except subprocess.TimeoutExpired:
-            self.fail("the program still runs a second after its window was closed")
-        self.assertEqual(status, 0)
-
-    def assert_nothing_of_wine_left(self):
-        self.wine.wait_server_ended()
-        self.assertEqual(self.wine.processes(), [], "Wine processes left in the prefix")
+        self.check_random_bursts(process, wid, WINDOWS_KEYS, SEED, BURSTS, EVENTS, BUDGET)
 
     def test_closing_at_any_moment_ends_the_program_within_a_second(self):
-        def right_after_start(wid):
-            pass
+        self.check_closing_at_any_moment()
 
-        def during_a_drag_of_the_slider(wid):
-            # The thumb stands at 10 of 100 along the trackbar's channel.
-            x, y = self.point(wid, (facts.SLIDER[0] + 12 + facts.SLIDER[2] // 10, facts.SLIDER[1] + 8))
-            self.desktop.run(["xdotool", "mousemove", "--sync", str(x), str(y), "mousedown", "1",
-                              "mousemove", "--sync", str(x + 100), str(y)])
-            self.addCleanup(self.desktop.run, ["xdotool", "mouseup", "1"])
+    def test_alt_f4_ends_the_program(self):
+        # The user's close: Alt+F4 on the active window.
+        process, wid = self.start()
 
-        def right_after_a_click(wid):
-            self.desktop.run(["xdotool", "mousemove", "--sync",
-                              *map(str, self.point(wid, facts.centre(facts.option_rect(3)))),
-                              "mousedown", "1", "mouseup", "1"])
-
-        for moment in (right_after_start, during_a_drag_of_the_slider, right_after_a_click):
-            with self.subTest(moment.__name__):
-                process, wid = self.start()
-                moment(wid)
-                self.assert_closes_within_a_second(process, wid)
-        self.assert_nothing_of_wine_left()
+        def active():
+            # On a fresh desktop the first request may come before the window
+            # manager takes the window; it is asked again until it has.
+            self.desktop.activate(wid)
+            return self.desktop.active_window() == wid
+        wait_until(active, timeout=10, what="the window active")
+        self.assert_closes_within_a_second(process, wid,
+                                           close=lambda wid: self.desktop.key("alt+F4"))
+        self.check_all_ended()
 
     def test_two_copies_run_side_by_side_each_with_its_own_selection(self):
-        first, first_wid = self.start()
-        second, second_wid = self.start()
-        self.desktop.run(["xdotool", "windowmove", "--sync", str(first_wid), "20", "60"])
-        self.desktop.run(["xdotool", "windowmove", "--sync", str(second_wid), "600", "60"])
-        wait_until(lambda: self.desktop.geometry(second_wid)[0] >= 600, timeout=5,
-                   what="the second window moved")
-        for wid, index in ((first_wid, 3), (second_wid, 1), (first_wid, 2)):
-            self.desktop.activate(wid)
-            self.click_option(wid, index)
-        time.sleep(0.3)
-        self.wait_state(first_wid, 2)
-        self.wait_state(second_wid, 1)
-        self.assert_closes_within_a_second(first, first_wid)
-        self.assertIsNone(second.poll(), "closing one copy ended the other")
-        time.sleep(0.3)
-        self.wait_state(second_wid, 1)
-        self.assert_closes_within_a_second(second, second_wid)
-        self.assert_nothing_of_wine_left()
+        self.check_two_copies()
 
 
 if __name__ == "__main__":

@@ -42,15 +42,29 @@ def centre(rect):
     return (x + w // 2, y + h // 2)
 
 
+# The platform's own colours for the controls that have none in the layout:
+# the text boxes' background and what shows around the slider's channel.
+# These are the toolkit's defaults on Linux, where the slider draws no
+# background of its own; the Windows suite reads the system colours instead.
+TEXT_BACKGROUND_RGB = (255, 255, 255)
+SLIDER_BACKGROUND_RGB = WINDOW_RGB
+
+
 # Points where only a control's background shows (no text, no border), with
-# the colour expected there. Text boxes show the system window colour, white.
-def colour_probes():
-    probes = [("window, bottom left", (3, 340), WINDOW_RGB),
+# the colour expected there.
+def colour_probes(text_background=TEXT_BACKGROUND_RGB, slider_background=SLIDER_BACKGROUND_RGB):
+    probes = [("window, top left", (4, 4), WINDOW_RGB),
+              ("window, bottom left", (3, 340), WINDOW_RGB),
               ("window, right of the frame", (400, 100), WINDOW_RGB),
+              ("window, between the frame and the slider", (230, 160), WINDOW_RGB),
               ("frame, inside below the options", (FRAME[0] + 130, FRAME[1] + 106), WINDOW_RGB),
+              ("frame, inside at the left", (FRAME[0] + 8, FRAME[1] + 106), WINDOW_RGB),
               ("label, left end", (LABEL[0] + 3, LABEL[1] + 3), LABEL_RGB),
               ("label, right end", (LABEL[0] + LABEL[2] - 3, LABEL[1] + LABEL[3] - 3), LABEL_RGB),
-              ("text box, left margin", (TEXT[0] + 3, TEXT[1] + 60), (255, 255, 255)),
+              ("slider, left end", (SLIDER[0] + 1, SLIDER[1] + 1), slider_background),
+              ("text box, left margin", (TEXT[0] + 3, TEXT[1] + 60), text_background),
+              # Left of the scroll bar, above the bottom border.
+              ("text box, right margin", (436, TEXT[1] + TEXT[3] - 3), text_background),
               # Where only the hidden box would be: below the visible one.
               ("below the text box", (HIDDEN_TEXT[0] + 200, TEXT[1] + TEXT[3] + 12), WINDOW_RGB),
               ("below the text box, right", (455, TEXT[1] + TEXT[3] + 20), WINDOW_RGB)]
@@ -59,6 +73,7 @@ def colour_probes():
         probes.append((f"option {index}, right end", (x + w - 3, y + h // 2), OPTION_RGB[index]))
         probes.append((f"option {index}, top edge", (x + w - 40, y + 1), OPTION_RGB[index]))
     return probes
+
 
 LABEL_CAPTION = "Психология - скорост на запомняне и време на забравяне"
 FRAME_CAPTION = "Скорост на запомняне и забравяне"

@@ -31,8 +31,8 @@ TEST(Lifecycle, NoTickReachesTheLogicAfterTheWindowIsClosed) {
     CountingForm form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    processEventsFor(350);
-    ASSERT_GE(form.displayed, 2) << "the timer ticks while the window is open";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.displayed >= 2; }, 1000))
+        << "the timer ticks while the window is open";
 
     form.close();
     const int atClose = form.displayed;

@@ -71,6 +71,8 @@ TEST_F(Window, AfterLoadFirstOptionSliderAtTenFocusInTextAtStart) {
     EXPECT_EQ(text->textCursor().position(), 0);
     EXPECT_TRUE(timer()->isActive());
     EXPECT_EQ(timer()->interval(), 100);
+    // Moved away, so that only the tick can put it back.
+    slider()->setValue(77);
     waitForTick();
     EXPECT_EQ(slider()->value(), 10);
 }
@@ -123,6 +125,9 @@ TEST_F(Window, MouseClickOnEachOptionShowsItsShareAndTicksKeepIt) {
         EXPECT_TRUE(option(index)->isChecked());
         EXPECT_EQ(checkedCount(), 1);
         EXPECT_EQ(slider()->value(), kShares[index]);
+        // The user moves the slider; nothing reacts until the next tick.
+        QTest::keyClick(slider(), Qt::Key_End);
+        EXPECT_EQ(slider()->value(), 100);
         waitForTick();
         EXPECT_EQ(slider()->value(), kShares[index]);
     }

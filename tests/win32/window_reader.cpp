@@ -1,7 +1,9 @@
 // For the end-to-end suites: prints, as JSON, every window of the program
 // that runs on this display, with each child's class, place, visibility,
 // text (its length and a hash) and state, for the tests to hold against the
-// layout. Reads the windows as any other program could; shares no state.
+// layout, and the system colours that the controls without a colour of
+// their own are drawn in. Reads the windows as any other program could;
+// shares no state.
 
 #include <windows.h>
 
@@ -53,6 +55,14 @@ std::string json(const std::wstring& text) {
         }
     }
     return out + "\"";
+}
+
+std::string rgb(int index) {
+    const COLORREF colour = GetSysColor(index);
+    char text[32];
+    std::snprintf(text, sizeof(text), "[%u, %u, %u]", GetRValue(colour), GetGValue(colour),
+                  GetBValue(colour));
+    return text;
 }
 
 bool first = true;
@@ -114,8 +124,9 @@ BOOL CALLBACK printWindow(HWND hwnd, LPARAM count) {
 
 int main() {
     int count = 0;
-    std::printf("[");
+    std::printf("{\"colours\": {\"window\": %s, \"face\": %s},\n \"windows\": [",
+                rgb(COLOR_WINDOW).c_str(), rgb(COLOR_3DFACE).c_str());
     EnumWindows(printWindow, reinterpret_cast<LPARAM>(&count));
-    std::printf("]\n");
+    std::printf("]}\n");
     return 0;
 }
