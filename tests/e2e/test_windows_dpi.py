@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import window_facts as facts  # noqa: E402
-from harness import Desktop, Wine, wait_until  # noqa: E402
+from harness import DesktopTestCase, Wine  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types.exe")
 INSPECT = os.environ.get("MEMORY_TYPES_WINDOW_READER", "window_reader.exe")
@@ -34,15 +34,16 @@ def scaled_rect(rect, dpi):
     return tuple(scaled(value, dpi) for value in rect)
 
 
-class WindowsResolutions(unittest.TestCase):
+class WindowsResolutions(DesktopTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop(width=1600, height=1200).__enter__()
+        super().setUpClass()
         cls.wine = Wine(cls.desktop, PREFIX, INSPECT)
         cls.wine.wait_server_ended()
+        cls.addClassCleanup(cls.end_wine)
 
     @classmethod
-    def tearDownClass(cls):
+    def end_wine(cls):
         try:
             cls.set_resolution(96)
         finally:
@@ -67,11 +68,11 @@ class WindowsResolutions(unittest.TestCase):
         process = self.wine.start(PROGRAM)
         try:
             client = (scaled(facts.CLIENT_SIZE[0], dpi), scaled(facts.CLIENT_SIZE[1], dpi))
-            wid = self.desktop.wait_window(pid=process.pid, timeout=60)
-            wait_until(lambda: self.desktop.geometry(wid)[2:] == client, timeout=10,
-                       what=f"the window at {client} for {dpi} dpi")
+            # The program's window is the one at the client size for `dpi`.
+            wid = self.desktop.wait_window(pid=process.pid, size=client, timeout=60)
             origin = list(self.desktop.geometry(wid)[:2])
-            windows = [w for w in self.wine.windows() if w["origin"] == origin and w["visible"]]
+            windows = [w for w in self.wine.read()["windows"]
+                       if w["origin"] == origin and w["visible"]]
             self.assertEqual(len(windows), 1, f"windows of the program at {origin}")
             window = windows[0]
             self.assertEqual(tuple(window["client"]), client)

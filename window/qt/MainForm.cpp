@@ -357,7 +357,10 @@ QRadioButton* MainForm::option(std::int16_t index) const {
 }
 
 QSlider* MainForm::slider() const {
-    return static_cast<QSlider*>(control("Slider1", 0));
+    // Looked up once, when compiled: every tick comes through here.
+    static constexpr auto kPosition = layout::find("Slider1", 0);
+    static_assert(kPosition.has_value(), "the layout has the slider");
+    return static_cast<QSlider*>(widgets_[*kPosition]);
 }
 
 void MainForm::SelectOption(std::int16_t index) {

@@ -65,6 +65,8 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     timer1_ = emscripten_set_interval(&MainForm::onTick, timer.intervalMs, this);
     boundary_.run([this] { logic_.Form_Load(); });
 
+    // Only now is the window shown (a report of Form_Load has shown it already).
+    page::showWindow();
     if (!boundary_.failed()) {
         page::focusAtStart(firstFocus());
     }

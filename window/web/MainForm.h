@@ -8,8 +8,8 @@
 #include "MainFormLogic.h"
 
 // The program's only window, as elements of the page. Construction builds
-// every control of the stored layout, starts Timer1, runs Form_Load and puts
-// the focus in the text box. Load, option clicks and ticks reach the logic
+// every control of the stored layout, starts Timer1, runs Form_Load, shows
+// the window and puts the focus in the text box. Load, option clicks and ticks reach the logic
 // through one event boundary. The page never closes it: it lives as long as
 // the page.
 class MainForm : public MainFormControls {

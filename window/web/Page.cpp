@@ -5,6 +5,7 @@ extern "C" {
 void page_create_window(const char* name, int nameLength, int width, int height, int red, int green,
                         int blue, const char* face, int faceLength, int pointSize, int weight,
                         int italic);
+void page_show_window();
 void page_set_title(const char* title, int length);
 void page_set_icon(const unsigned char* png, int size);
 void page_create_frame(int position, int container);
@@ -41,6 +42,10 @@ void createWindow(std::string_view name, int width, int height, int red, int gre
                   const Font& font) {
     page_create_window(name.data(), length(name), width, height, red, green, blue, font.face.data(),
                        length(font.face), font.pointSize, font.weight, font.italic ? 1 : 0);
+}
+
+void showWindow() {
+    page_show_window();
 }
 
 void setTitle(std::string_view title) {

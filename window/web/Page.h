@@ -18,10 +18,12 @@ struct Font {
     bool italic;
 };
 
-// The window: an element named `name`, centred on the page, that holds the
-// controls; on a viewport smaller than it, it shrinks to fit.
+// The window: an element named `name`, centred on the page once shown, that
+// holds the controls; on a viewport smaller than it, it shrinks to fit.
 void createWindow(std::string_view name, int width, int height, int red, int green, int blue,
                   const Font& font);
+// Puts the window, made out of sight, onto the page; once only.
+void showWindow();
 void setTitle(std::string_view title);
 void setIcon(const unsigned char* png, std::size_t size);
 

@@ -4,9 +4,13 @@ file it fetches, preloaded), or with the script inside it, pinned in the
 content security policy by its hash in place of 'self', which no script of a
 page opened from a file would match.
 
-Beside the page, the script is given a way round a server that sends the
-.wasm file with another type than application/wasm, which the browser's
-streaming compiler refuses: the bytes are then compiled as they are.
+The WebAssembly is compiled and instantiated at once from its bytes rather
+than in the background: the module is small, and waiting for the
+background's answer cost more than compiling it. Beside the page, this also
+takes a server that sends the .wasm file with another type than
+application/wasm, which the browser's streaming compiler would refuse. The
+single file decodes its WebAssembly with the browser's own base64 decoder
+where there is one.
 
 make_page.py SHELL SCRIPT OUTPUT [--inline]
 """
@@ -21,10 +25,19 @@ PLACEHOLDER = "{{{ SCRIPT }}}"
 # itself, and the same with the way round.
 STREAMING = ('(WebAssembly.instantiateStreaming?WebAssembly.instantiateStreaming(fetch("{wasm}"),'
              'imports):WebAssembly.instantiate(Module["wasm"],imports))')
-STREAMING_OR_BYTES = ('fetch("{wasm}").then(function(response){{'
-                      'return WebAssembly.instantiateStreaming(response.clone(),imports)'
-                      '.catch(function(){{return response.arrayBuffer().then(function(bytes){{'
-                      'return WebAssembly.instantiate(bytes,imports)}})}})}})')
+# Compiles and instantiates `bytes` now, handing the result on as a
+# promise's answer would; where a browser refuses to compile on its main
+# thread, it waits for the background after all.
+AT_ONCE = ('(function(bytes){{try{{var output={{instance:new WebAssembly.Instance('
+           'new WebAssembly.Module(bytes),imports)}};'
+           'return{{then:function(go){{return go(output)}}}}}}'
+           'catch(error){{return WebAssembly.instantiate(bytes,imports)}}}})({bytes})')
+FROM_FETCH = ('fetch("{wasm}").then(function(response){{return response.arrayBuffer()}})'
+              '.then(function(bytes){{return {at_once}}})')
+INLINE_LOADER = 'WebAssembly.instantiate(Module["wasm"],imports)'
+DECODE = 'Module["wasm"]=base64Decode('
+NATIVE_DECODE = ('Module["wasm"]=(Uint8Array.fromBase64?function(text){return '
+                 'Uint8Array.fromBase64(text)}:base64Decode)(')
 SELF = "script-src 'self'"
 
 
@@ -41,6 +54,11 @@ def main(argv: list[str]) -> int:
             # The small runtime takes its WebAssembly from the page's Module
             # object, which the page itself is to create.
             code = "var Module={};" + script.read()
+        if code.count(INLINE_LOADER) != 1 or code.count(DECODE) != 1:
+            print(f"{script_path}: the WebAssembly loader is not the expected one", file=sys.stderr)
+            return 1
+        code = code.replace(DECODE, NATIVE_DECODE).replace(
+            INLINE_LOADER, AT_ONCE.format(bytes='Module["wasm"]'))
         if "</script" in code:
             print(f"{script_path}: cannot go inside a script element", file=sys.stderr)
             return 1
@@ -61,7 +79,7 @@ def main(argv: list[str]) -> int:
             print(f"{script_path}: the WebAssembly loader is not the expected one", file=sys.stderr)
             return 1
         with open(script_path, "w", encoding="utf-8") as script:
-            script.write(code.replace(loader, STREAMING_OR_BYTES.format(wasm=wasm)))
+            script.write(code.replace(loader, FROM_FETCH.format(wasm=wasm, at_once=AT_ONCE.format(bytes="bytes"))))
         html = html.replace(PLACEHOLDER, f'<script async src="{name}"></script>')
     with open(output_path, "w", encoding="utf-8") as output:
         output.write(html)

@@ -11,8 +11,12 @@ mergeInto(LibraryManager.library, {
     boxes: [],      // the element that is placed and coloured (an option's label)
     texts: [],      // where a control's text goes
 
+    // The C++ side passes every string with its length: decoded at once, with
+    // no search for an end in the heap.
+    decoder: null,
     string: function(pointer, length) {
-      return UTF8ToString(pointer, length);
+      if (!Page.decoder) Page.decoder = new TextDecoder();
+      return Page.decoder.decode(HEAPU8.subarray(pointer, pointer + length));
     },
 
     container: function(position) {
@@ -65,6 +69,22 @@ mergeInto(LibraryManager.library, {
       stops[next].focus();
     },
 
+    show: function() {
+      if (Page.holder.isConnected) return;
+      var body = document.body;
+      body.style.margin = '0';
+      body.style.minHeight = '100vh';
+      body.style.display = 'flex';
+      body.style.alignItems = 'center';
+      body.style.justifyContent = 'center';
+      body.style.overflow = 'hidden';
+      // Fitted while the page is still empty: the viewport's size is then
+      // had without laying out the window.
+      Page.fit();
+      body.appendChild(Page.holder);
+      window.addEventListener('resize', Page.fit);
+    },
+
     // On a viewport smaller than the window the whole window shrinks to fit;
     // otherwise it keeps its size.
     fit: function() {
@@ -81,14 +101,6 @@ mergeInto(LibraryManager.library, {
   page_create_window__deps: ['$Page'],
   page_create_window: function(name, nameLength, width, height, red, green, blue, face,
                                faceLength, pointSize, weight, italic) {
-    var body = document.body;
-    body.style.margin = '0';
-    body.style.minHeight = '100vh';
-    body.style.display = 'flex';
-    body.style.alignItems = 'center';
-    body.style.justifyContent = 'center';
-    body.style.overflow = 'hidden';
-
     var holder = document.createElement('div');
     holder.style.flex = 'none';
     holder.style.overflow = 'hidden';
@@ -106,11 +118,15 @@ mergeInto(LibraryManager.library, {
     root.style.fontStyle = italic ? 'italic' : 'normal';
     root.addEventListener('keydown', Page.onKeyDown);
     holder.appendChild(root);
-    body.appendChild(holder);
     Page.holder = holder;
     Page.root = root;
-    Page.fit();
-    window.addEventListener('resize', Page.fit);
+  },
+
+  // The window is built out of the document, so that no change to it costs
+  // the page anything until it goes in whole.
+  page_show_window__deps: ['$Page'],
+  page_show_window: function() {
+    Page.show();
   },
 
   page_set_title__deps: ['$Page'],
@@ -332,6 +348,9 @@ mergeInto(LibraryManager.library, {
       Page.holder.remove();
       dialog.remove();
     });
+    // A report of Form_Load comes before the window is shown: it is shown
+    // with it.
+    Page.show();
     Page.root.inert = true;
     document.body.appendChild(dialog);
     dialog.showModal();

@@ -512,7 +512,10 @@ void MainForm::SelectOption(std::int16_t index) {
 }
 
 void MainForm::SetShareDisplay(std::int32_t value) {
-    HWND slider = child("Slider1", 0);
+    // Looked up once, when compiled: every tick comes through here.
+    static constexpr auto kSlider = layout::find("Slider1", 0);
+    static_assert(kSlider.has_value(), "the layout has the slider");
+    HWND slider = children_[*kSlider];
     const auto minimum = static_cast<std::int32_t>(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0));
     const auto maximum = static_cast<std::int32_t>(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0));
     // The slider refuses a value outside its range rather than clamping it.
