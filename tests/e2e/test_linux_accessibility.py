@@ -40,7 +40,9 @@ def of_people(share):
 
 class EventLog:
     """AT-SPI events as a screen reader receives them, collected while the
-    test pumps the main loop that delivers them."""
+    test pumps the main loop that delivers them. Each is recorded with its
+    source's name and description as read when it is handled, as a screen
+    reader reads them."""
 
     def __init__(self, pyatspi, kinds):
         from gi.repository import GLib
@@ -273,21 +275,22 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
         self.wait_for(lambda v: v.focused() == [SLIDER_NAME], "the focus on the slider")
         log = self.listen()
         # The user's key moves it and the next tick brings it back to the
-        # share; each value is described as it is shown. Pressed again if
-        # the first press came before the listener was heard of.
-        moved = ("object:property-change:accessible-description", "slider", SLIDER_NAME,
-                 percent(44))
+        # share: two changes of its description. (An event's source is read
+        # when the event is handled here, so the words seen are the latest.)
+        described = ("object:property-change:accessible-description", "slider", SLIDER_NAME)
         for attempt in range(3):
             self.desktop.key("Left")
             try:
-                log.wait_for(lambda e: e == moved, "the slider described as 44%", timeout=2)
+                log.wait_for(lambda e: sum(x[:3] == described for x in log.events) >= 2,
+                             "the slider described twice", timeout=2)
                 break
             except Exception:
-                if attempt == 2:
+                if attempt == 2:  # pressed again: the first may have come before the listener
                     raise
-        log.wait_for(lambda e: e[1:] == ("slider", SLIDER_NAME, percent(45)) and
-                     log.events.index(e) > log.events.index(moved),
-                     "the slider described as 45% again")
+        wait_until(lambda: self.slider().queryValue().currentValue == 45.0, timeout=3,
+                   what="the slider back at 45")
+        self.app.clear_cache()
+        self.assertEqual(self.slider().description, percent(45))
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

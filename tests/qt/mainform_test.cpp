@@ -141,6 +141,10 @@ TEST_F(Window, AssistiveTechnologyReadsTopToBottomAndSelectsAsAClick) {
     EXPECT_EQ(window->child(2)->text(QAccessible::Name).toStdString(),
               "Дял на избрания тип, в проценти");
     EXPECT_EQ(slider()->accessibleDescription().toStdString(), "10%");
+    slider()->setValue(44);  // as the user's key would, until the next tick
+    EXPECT_EQ(slider()->accessibleDescription().toStdString(), "44%");
+    waitForTick();
+    EXPECT_EQ(slider()->accessibleDescription().toStdString(), "10%");
     EXPECT_EQ(option(0)->accessibleDescription().toStdString(), "10% от хората");
 
     for (int index : {2, 3, 3, 0}) {
