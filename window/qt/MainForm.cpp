@@ -378,12 +378,32 @@ void MainForm::SetShareDisplay(std::int32_t value) {
 }
 
 // The selected option carries the share just shown, so that a screen reader
-// can say it without leaving the group; the others carry none.
+// can say it without leaving the group; the others carry none. Every tick
+// shows the share again: only a new share, or a new selection, changes what
+// the options carry.
 void MainForm::describeShownShare(std::int32_t value) {
+    static constexpr auto kOptions = [] {
+        std::array<std::size_t, static_cast<std::size_t>(layout::itemCount("Option1"))> positions{};
+        for (std::size_t index = 0; index < positions.size(); ++index) {
+            positions[index] = *layout::find("Option1", static_cast<int>(index));
+        }
+        return positions;
+    }();
+    int selected = -1;
+    for (std::size_t index = 0; index < kOptions.size(); ++index) {
+        if (static_cast<QRadioButton*>(widgets_[kOptions[index]])->isChecked()) {
+            selected = static_cast<int>(index);
+        }
+    }
+    if (selected == describedOption_ && value == describedShare_) {
+        return;
+    }
+    describedOption_ = selected;
+    describedShare_ = value;
     const QString shown = QString::fromStdString(layout::shareOfPeople(value));
-    for (int index = 0; index < layout::itemCount("Option1"); ++index) {
-        QRadioButton* button = option(static_cast<std::int16_t>(index));
-        const QString description = button->isChecked() ? shown : QString();
+    for (std::size_t index = 0; index < kOptions.size(); ++index) {
+        QWidget* button = widgets_[kOptions[index]];
+        const QString description = static_cast<int>(index) == selected ? shown : QString();
         if (button->accessibleDescription() != description) {
             button->setAccessibleDescription(description);  // raises the change for a screen reader
         }

@@ -56,5 +56,7 @@ private:
     EventBoundary boundary_;
 
     std::array<QWidget*, layout::kControls.size()> widgets_{};  // by position in the layout
+    int describedOption_ = -1;  // what the options' descriptions last said
+    std::int32_t describedShare_ = -1;
     QTimer* timer1_ = nullptr;
 };
