@@ -3,6 +3,7 @@
 //   bench_export_layout <layout.json> <layout_peer.h>
 // The JSON is for the Tkinter peer, the header (C) for the GTK peer. Pixels at 96 dpi.
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "JsonText.h"
 #include "MainFormControls.h"
 #include "MainFormLogic.h"
 #include "layout.h"
@@ -24,48 +26,6 @@ public:
     void SetShareDisplay(std::int32_t) override {}
     int selected = 0;
 };
-
-// Escapes for both a JSON string and a C string literal: the two agree on these.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out + "\"";
-}
-
-const char* kindName(layout::ControlKind kind) {
-    switch (kind) {
-        case layout::ControlKind::Frame:
-            return "frame";
-        case layout::ControlKind::OptionButton:
-            return "option";
-        case layout::ControlKind::Timer:
-            return "timer";
-        case layout::ControlKind::TextBox:
-            return "textbox";
-        case layout::ControlKind::Slider:
-            return "slider";
-        case layout::ControlKind::Label:
-            return "label";
-    }
-    return "?";
-}
 
 // -1 for the platform's default colour, else 0xRRGGBB.
 long rgbOf(const std::optional<std::uint32_t>& bgr) {
@@ -100,22 +60,22 @@ Shares loadedShares() {
 std::string json(const Shares& shares) {
     const auto& form = layout::kMainForm;
     std::ostringstream out;
-    out << "{\n  \"caption\": " << quoted(layout::windowCaption()) << ",\n"
+    out << "{\n  \"caption\": " << jsonQuoted(layout::windowCaption()) << ",\n"
         << "  \"width\": " << px(form.clientWidthTwips)
         << ", \"height\": " << px(form.clientHeightTwips) << ",\n"
         << "  \"back\": " << rgbOf(form.backColor) << ",\n"
-        << "  \"font\": " << quoted(form.font.face) << ", \"points\": " << form.font.pointSize
+        << "  \"font\": " << jsonQuoted(form.font.face) << ", \"points\": " << form.font.pointSize
         << ",\n  \"shares\": [" << shares.values[0] << ", " << shares.values[1] << ", "
         << shares.values[2] << ", " << shares.values[3] << "], \"selected\": " << shares.selected
         << ",\n  \"controls\": [\n";
     bool first = true;
     for (const layout::ControlSpec& c : layout::kControls) {
-        out << (first ? "" : ",\n") << "    {\"kind\": \"" << kindName(c.kind)
+        out << (first ? "" : ",\n") << "    {\"kind\": \"" << layout::kindName(c.kind)
             << "\", \"index\": " << c.index
             << ", \"in_frame\": " << (c.container == layout::Container::Frame1 ? "true" : "false")
             << ", \"rect\": [" << px(c.rect.left) << ", " << px(c.rect.top) << ", "
             << px(c.rect.width) << ", " << px(c.rect.height)
-            << "], \"back\": " << rgbOf(c.backColor) << ", \"text\": " << quoted(c.text)
+            << "], \"back\": " << rgbOf(c.backColor) << ", \"text\": " << jsonQuoted(c.text)
             << ", \"visible\": " << (c.visible ? "true" : "false") << ", \"min\": " << c.minimum
             << ", \"max\": " << c.maximum << ", \"interval\": " << c.intervalMs << "}";
         first = false;
@@ -128,11 +88,11 @@ std::string header(const Shares& shares) {
     const auto& form = layout::kMainForm;
     std::ostringstream out;
     out << "/* Written by bench_export_layout from the program's layout; do not edit. */\n"
-        << "#define PEER_CAPTION " << quoted(layout::windowCaption()) << "\n"
+        << "#define PEER_CAPTION " << jsonQuoted(layout::windowCaption()) << "\n"
         << "#define PEER_WIDTH " << px(form.clientWidthTwips) << "\n"
         << "#define PEER_HEIGHT " << px(form.clientHeightTwips) << "\n"
         << "#define PEER_BACK " << rgbOf(form.backColor) << "\n"
-        << "#define PEER_FONT " << quoted(form.font.face) << "\n"
+        << "#define PEER_FONT " << jsonQuoted(form.font.face) << "\n"
         << "#define PEER_POINTS " << form.font.pointSize << "\n"
         << "static const int peer_shares[4] = {" << shares.values[0] << ", " << shares.values[1]
         << ", " << shares.values[2] << ", " << shares.values[3] << "};\n"
@@ -143,15 +103,15 @@ std::string header(const Shares& shares) {
            "height;\n  long back;\n  const char *text;\n  int visible, min, max, interval;\n};\n"
         << "static const struct peer_control peer_controls[] = {\n";
     for (const layout::ControlSpec& c : layout::kControls) {
-        std::string kind = kindName(c.kind);
+        std::string kind(layout::kindName(c.kind));
         for (char& ch : kind) {
-            ch = static_cast<char>(ch - 'a' + 'A');
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         }
         out << "  {PEER_" << kind << ", " << c.index << ", "
             << (c.container == layout::Container::Frame1 ? 1 : 0) << ", " << px(c.rect.left) << ", "
             << px(c.rect.top) << ", " << px(c.rect.width) << ", " << px(c.rect.height) << ", "
-            << rgbOf(c.backColor) << ", " << quoted(c.text) << ", " << (c.visible ? 1 : 0) << ", "
-            << c.minimum << ", " << c.maximum << ", " << c.intervalMs << "},\n";
+            << rgbOf(c.backColor) << ", " << jsonQuoted(c.text) << ", " << (c.visible ? 1 : 0)
+            << ", " << c.minimum << ", " << c.maximum << ", " << c.intervalMs << "},\n";
     }
     out << "};\n#define PEER_CONTROL_COUNT " << layout::kControls.size() << "\n";
     return out.str();

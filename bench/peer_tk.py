@@ -56,7 +56,7 @@ for c in layout["controls"]:
     elif c["kind"] == "slider":
         widget = slider = tk.Scale(root, from_=c["min"], to=c["max"], orient="horizontal",
                                    showvalue=False, bg=bg)
-    elif c["kind"] == "textbox":
+    elif c["kind"] == "textBox":
         widget = tk.Frame(root)
         text = tk.Text(widget, font=font, wrap="word")
         bar = tk.Scrollbar(widget, command=text.yview)

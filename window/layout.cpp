@@ -49,6 +49,24 @@ const ControlSpec* containerOf(const ControlSpec& entry) {
     return nullptr;
 }
 
+std::string_view kindName(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Frame:
+            return "frame";
+        case ControlKind::OptionButton:
+            return "option";
+        case ControlKind::Timer:
+            return "timer";
+        case ControlKind::TextBox:
+            return "textBox";
+        case ControlKind::Slider:
+            return "slider";
+        case ControlKind::Label:
+            return "label";
+    }
+    return {};
+}
+
 std::string objectName(const ControlSpec& entry) {
     std::string result(entry.name);
     if (entry.index != kNoIndex) {

@@ -338,6 +338,10 @@ const ControlSpec& control(std::string_view name, int index = kNoIndex);
 // The container's own entry, for a control inside Frame1; nullptr for the window.
 const ControlSpec* containerOf(const ControlSpec& entry);
 
+// The kind's name for other programs' eyes: "frame", "option", "timer",
+// "textBox", "slider", "label".
+std::string_view kindName(ControlKind kind);
+
 // "Option1_2" for an array item, "Frame1" for a single control.
 std::string objectName(const ControlSpec& entry);
 

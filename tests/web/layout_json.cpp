@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "EventBoundary.h"
+#include "JsonText.h"
 #include "RuntimeError.h"
 #include "layout.h"
 
@@ -12,51 +13,10 @@
 
 namespace {
 
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string rgb(std::uint32_t bgr) {
     const layout::Rgb colour = layout::colorToRgb(bgr);
     return "[" + std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
            std::to_string(colour.blue) + "]";
-}
-
-std::string_view kindName(layout::ControlKind kind) {
-    switch (kind) {
-        case layout::ControlKind::Frame:
-            return "frame";
-        case layout::ControlKind::OptionButton:
-            return "option";
-        case layout::ControlKind::Timer:
-            return "timer";
-        case layout::ControlKind::TextBox:
-            return "textBox";
-        case layout::ControlKind::Slider:
-            return "slider";
-        case layout::ControlKind::Label:
-            return "label";
-    }
-    return "";
 }
 
 }  // namespace
@@ -64,15 +24,15 @@ std::string_view kindName(layout::ControlKind kind) {
 int main() {
     const layout::WindowSpec& spec = layout::kMainForm;
     std::string out =
-        "{\"caption\":" + quoted(layout::windowCaption()) +
-        ",\"programName\":" + quoted(layout::programName()) +
+        "{\"caption\":" + jsonQuoted(layout::windowCaption()) +
+        ",\"programName\":" + jsonQuoted(layout::programName()) +
         ",\"width\":" + std::to_string(layout::twipsToPixels(spec.clientWidthTwips)) +
         ",\"height\":" + std::to_string(layout::twipsToPixels(spec.clientHeightTwips)) +
-        ",\"background\":" + rgb(spec.backColor) + ",\"fontFace\":" + quoted(spec.font.face) +
+        ",\"background\":" + rgb(spec.backColor) + ",\"fontFace\":" + jsonQuoted(spec.font.face) +
         ",\"fontPoints\":" + std::to_string(spec.font.pointSize) + ",\"outOfRangeReport\":" +
-        quoted(EventBoundary::reportText(runtime_errors::subscriptOutOfRange())) +
+        jsonQuoted(EventBoundary::reportText(runtime_errors::subscriptOutOfRange())) +
         ",\"outOfRangeLine\":" +
-        quoted(EventBoundary::reportLine(runtime_errors::subscriptOutOfRange())) +
+        jsonQuoted(EventBoundary::reportLine(runtime_errors::subscriptOutOfRange())) +
         ",\"controls\":[";
     bool first = true;
     for (const layout::ControlSpec& entry : layout::kControls) {
@@ -84,15 +44,15 @@ int main() {
         }
         out += first ? "{" : ",{";
         first = false;
-        out += "\"id\":" + quoted(layout::objectName(entry)) +
-               ",\"kind\":" + quoted(kindName(entry.kind)) +
+        out += "\"id\":" + jsonQuoted(layout::objectName(entry)) +
+               ",\"kind\":" + jsonQuoted(layout::kindName(entry.kind)) +
                ",\"index\":" + std::to_string(entry.index) + ",\"rect\":[" + std::to_string(left) +
                "," + std::to_string(top) + "," +
                std::to_string(layout::twipsToPixels(entry.rect.width)) + "," +
                std::to_string(layout::twipsToPixels(entry.rect.height)) + "]" +
                ",\"background\":" + (entry.backColor ? rgb(*entry.backColor) : "null") +
-               ",\"text\":" + quoted(entry.text) +
-               ",\"accessibleName\":" + quoted(layout::accessibleName(entry)) +
+               ",\"text\":" + jsonQuoted(entry.text) +
+               ",\"accessibleName\":" + jsonQuoted(layout::accessibleName(entry)) +
                ",\"visible\":" + (entry.visible ? "true" : "false") +
                ",\"minimum\":" + std::to_string(entry.minimum) +
                ",\"maximum\":" + std::to_string(entry.maximum) + "}";
