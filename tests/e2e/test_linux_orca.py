@@ -52,6 +52,15 @@ class OrcaSpeech(DesktopTestCase):
         with open(self.log, errors="replace") as log:
             return SPOKEN.findall(log.read())
 
+    def point_and_click(self, x, y):
+        # The pointer comes to rest on the button before it presses, as a
+        # hand's does: a press that arrives with the pointer's first move
+        # into the window is at times taken before the window knows it is
+        # under the pointer.
+        self.desktop.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
+        time.sleep(0.3)
+        self.desktop.run(["xdotool", "click", "1"])
+
     def test_start_tab_arrow_keys_and_clicks(self):
         time.sleep(5)  # Orca's start
         process = self.desktop.start([PROGRAM])
@@ -69,7 +78,7 @@ class OrcaSpeech(DesktopTestCase):
         x, y, _, _ = self.desktop.geometry(wid)
         for index in (2, 1):
             cx, cy = facts.centre(facts.option_rect(index))
-            acts.append((lambda cx=cx, cy=cy: self.desktop.click(x + cx, y + cy),
+            acts.append((lambda cx=cx, cy=cy: self.point_and_click(x + cx, y + cy),
                          option_said(index)))
         time.sleep(3)  # what Orca says on start
         for act, words in acts:
@@ -82,6 +91,7 @@ class OrcaSpeech(DesktopTestCase):
         self.assertTrue(title.startswith("www.") and title.endswith(f"{facts.TITLE_END} frame."),
                         title)
         said[1:2] = [TITLE]
+        self.maxDiff = None
         self.assertEqual(said, expected + ["Screen reader off."])
 
 
