@@ -121,11 +121,13 @@ test('the text box: typing changes nothing; it scrolls down, and wraps with no s
         scrolled: element.scrollTop,
         bottom: element.scrollHeight - element.clientHeight,
         across: element.scrollWidth - element.clientWidth,
-        verticalBar: element.offsetWidth - element.clientWidth,
+        verticalBar: getComputedStyle(element).overflowY,
       }));
       assert.ok(box.bottom > 0 && Math.abs(box.scrolled - box.bottom) <= 1, JSON.stringify(box));
       assert.equal(box.across, 0);
-      assert.ok(box.verticalBar > 4, 'a vertical scroll bar');
+      // Always a vertical scroll bar; whether it takes room of its own or
+      // is laid over the text is the browser's way of drawing scroll bars.
+      assert.equal(box.verticalBar, 'scroll', 'a vertical scroll bar');
       await page.$eval('#Text1_0', (element) => {
         element.scrollTop = 0;
         element.setSelectionRange(0, 0);
