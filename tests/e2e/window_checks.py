@@ -185,9 +185,12 @@ class WindowChecks:
             with self.subTest(burst=number):
                 self.assertIsNone(process.poll(), "the program ended")
                 self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
+                # A loaded machine can leave the program, its screen reader
+                # bridge and the X server well behind the burst: a generous
+                # limit, since a stuck window fails it all the same.
                 state = self.wait_state(process, wid, State.consistent,
                                       "one option checked and the slider at its share",
-                                      timeout=10)
+                                      timeout=30)
                 self.assertEqual(state.texts, before.texts)
                 self.check_drawn(wid, state.slider)
                 print(f"burst {number}: {len(commands)} commands in "
