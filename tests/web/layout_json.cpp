@@ -22,14 +22,14 @@ std::string rgb(std::uint32_t bgr) {
 }  // namespace
 
 int main() {
-    const layout::WindowSpec& spec = layout::kMainForm;
+    const layout::WindowSpec& form = layout::kMainForm;
     std::string out =
         "{\"caption\":" + jsonQuoted(layout::windowCaption()) +
         ",\"programName\":" + jsonQuoted(layout::programName()) +
-        ",\"width\":" + std::to_string(layout::twipsToPixels(spec.clientWidthTwips)) +
-        ",\"height\":" + std::to_string(layout::twipsToPixels(spec.clientHeightTwips)) +
-        ",\"background\":" + rgb(spec.backColor) + ",\"fontFace\":" + jsonQuoted(spec.font.face) +
-        ",\"fontPoints\":" + std::to_string(spec.font.pointSize) + ",\"outOfRangeReport\":" +
+        ",\"width\":" + std::to_string(layout::twipsToPixels(form.clientWidthTwips)) +
+        ",\"height\":" + std::to_string(layout::twipsToPixels(form.clientHeightTwips)) +
+        ",\"background\":" + rgb(form.backColor) + ",\"fontFace\":" + jsonQuoted(form.font.face) +
+        ",\"fontPoints\":" + std::to_string(form.font.pointSize) + ",\"outOfRangeReport\":" +
         jsonQuoted(EventBoundary::reportText(runtime_errors::subscriptOutOfRange())) +
         ",\"outOfRangeLine\":" +
         jsonQuoted(EventBoundary::reportLine(runtime_errors::subscriptOutOfRange())) +

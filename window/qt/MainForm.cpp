@@ -169,18 +169,18 @@ MainForm::MainForm(EventBoundary::ShowReport report)
               showUnhandledErrorReport(this, error);
           })) {
     readTopToBottom(this);  // before the title is set, which a screen reader hears of
-    const layout::WindowSpec& spec = layout::kMainForm;
-    setObjectName(toQString(spec.name));
+    const layout::WindowSpec& form = layout::kMainForm;
+    setObjectName(toQString(form.name));
     setWindowTitle(QString::fromStdString(layout::windowCaption()));
     setWindowIcon(compiledInIcon());
-    const QSize client(layout::twipsToPixels(spec.clientWidthTwips),
-                       layout::twipsToPixels(spec.clientHeightTwips));
-    if (spec.resizable) {
+    const QSize client(layout::twipsToPixels(form.clientWidthTwips),
+                       layout::twipsToPixels(form.clientHeightTwips));
+    if (form.resizable) {
         resize(client);
     } else {
         holdFixedSize(this, client);
     }
-    fillBackground(this, spec.backColor);
+    fillBackground(this, form.backColor);
     setFont(windowFont());
 
     createControls();
@@ -190,7 +190,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     boundary_.run([this] { logic_.Form_Load(); });
 
     control("Text1", 0)->setFocus(Qt::OtherFocusReason);
-    if (spec.centredOnScreen) {
+    if (form.centredOnScreen) {
         placeOnScreen();
     }
 }

@@ -47,14 +47,14 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     : logic_(*this),
       boundary_([this] { stopTimer(); },
                 report ? std::move(report) : EventBoundary::ShowReport(showUnhandledErrorReport)) {
-    const layout::WindowSpec& spec = layout::kMainForm;
-    const layout::Rgb back = layout::colorToRgb(spec.backColor);
-    page::createWindow(spec.name, pixels(spec.clientWidthTwips), pixels(spec.clientHeightTwips),
+    const layout::WindowSpec& form = layout::kMainForm;
+    const layout::Rgb back = layout::colorToRgb(form.backColor);
+    page::createWindow(form.name, pixels(form.clientWidthTwips), pixels(form.clientHeightTwips),
                        back.red, back.green, back.blue,
-                       {.face = spec.font.face,
-                        .pointSize = spec.font.pointSize,
-                        .weight = spec.font.weight,
-                        .italic = spec.font.italic});
+                       {.face = form.font.face,
+                        .pointSize = form.font.pointSize,
+                        .weight = form.font.weight,
+                        .italic = form.font.italic});
     page::setTitle(layout::windowCaption());
     page::setIcon(kIconPng, kIconPngSize);
 

@@ -22,11 +22,11 @@ constexpr DWORD kWindowExStyle = 0;
 // A title bar with the system menu and its close box; a sizing frame and the
 // minimise and maximise boxes only where the layout has them.
 constexpr DWORD windowStyle() {
-    const layout::WindowSpec& spec = layout::kMainForm;
+    const layout::WindowSpec& form = layout::kMainForm;
     DWORD style = WS_CAPTION | WS_SYSMENU;
-    style |= spec.resizable ? DWORD{WS_THICKFRAME} : 0;
-    style |= spec.minButton ? DWORD{WS_MINIMIZEBOX} : 0;
-    style |= spec.maxButton ? DWORD{WS_MAXIMIZEBOX} : 0;
+    style |= form.resizable ? DWORD{WS_THICKFRAME} : 0;
+    style |= form.minButton ? DWORD{WS_MINIMIZEBOX} : 0;
+    style |= form.maxButton ? DWORD{WS_MAXIMIZEBOX} : 0;
     return style;
 }
 constexpr DWORD kWindowStyle = windowStyle();
