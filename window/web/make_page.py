@@ -12,12 +12,22 @@ application/wasm, which the browser's streaming compiler would refuse. The
 single file decodes its WebAssembly with the browser's own base64 decoder
 where there is one.
 
+With --app (beside the script only), the page is also an app that installs
+and opens offline: its web app manifest (what the layout gives, from the
+manifest tool, and the icons inside it), and a service worker that keeps all
+the page's files under a cache named from what they hold. The policy then lets in the manifest and that worker, from the page's
+own origin only.
+
 make_page.py SHELL SCRIPT OUTPUT [--inline]
+             [--app NODE MANIFEST_TOOL SERVICE_WORKER ICON...]
 """
 
 import base64
 import hashlib
+import json
 import os
+import struct
+import subprocess
 import sys
 
 PLACEHOLDER = "{{{ SCRIPT }}}"
@@ -39,11 +49,75 @@ DECODE = 'Module["wasm"]=base64Decode('
 NATIVE_DECODE = ('Module["wasm"]=(Uint8Array.fromBase64?function(text){return '
                  'Uint8Array.fromBase64(text)}:base64Decode)(')
 SELF = "script-src 'self'"
+CONNECT = "connect-src 'self'"
+APP_SOURCES = "; manifest-src 'self'; worker-src 'self'"
+MANIFEST = "manifest.webmanifest"
+WORKER = "sw.js"
+# Registered once the page has loaded, so that filling the cache waits for
+# the window; a browser that has no workers here (a page from a plain http
+# server elsewhere than this machine) runs the page as before.
+REGISTER = (';if("serviceWorker"in navigator)addEventListener("load",function(){'
+            'navigator.serviceWorker.register("' + WORKER + '").catch(function(){})});')
+
+
+def digest(path: str) -> str:
+    with open(path, "rb") as data:
+        return "sha256-" + base64.b64encode(hashlib.sha256(data.read()).digest()).decode()
+
+
+def png_side(path: str) -> int:
+    with open(path, "rb") as data:
+        header = data.read(24)
+    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
+        raise ValueError(f"{path}: not a PNG")
+    width, height = struct.unpack(">II", header[16:24])
+    if width != height:
+        raise ValueError(f"{path}: not square")
+    return width
+
+
+def write_app(folder: str, node: str, tool: str, worker: str, icons: list[str],
+              page_files: list[str]) -> None:
+    """The manifest, the icons and the service worker beside the page."""
+    manifest = json.loads(subprocess.run([node, "--no-experimental-fetch", tool], check=True,
+                                         capture_output=True, text=True).stdout)
+    # The icons go into the manifest as data: URLs, which the policy lets
+    # in as it lets in the page's own icon, with no image source of 'self'.
+    manifest["icons"] = []
+    for icon in icons:
+        side = png_side(icon)
+        with open(icon, "rb") as data:
+            url = "data:image/png;base64," + base64.b64encode(data.read()).decode()
+        manifest["icons"].append({"src": url, "sizes": f"{side}x{side}", "type": "image/png",
+                                  "purpose": "maskable" if "maskable" in icon else "any"})
+    with open(os.path.join(folder, MANIFEST), "w", encoding="utf-8") as out:
+        json.dump(manifest, out, ensure_ascii=False, indent=1)
+        out.write("\n")
+    names = page_files + [MANIFEST]
+    files = {name: digest(os.path.join(folder, name)) for name in sorted(names)}
+    listed = "".join(f"{name}\n{files[name]}\n" for name in sorted(files))
+    prefix = manifest["short_name"] + "-"
+    cache = prefix + hashlib.sha256(listed.encode("utf-8")).hexdigest()[:16]
+    with open(worker, encoding="utf-8") as template:
+        code = template.read()
+    for placeholder, value in (("'{{{ CACHE }}}'", json.dumps(cache)),
+                               ("'{{{ PREFIX }}}'", json.dumps(prefix)),
+                               ("{{{ FILES }}}", json.dumps(files, indent=1))):
+        if code.count(placeholder) != 1:
+            raise ValueError(f"{worker}: needs one {placeholder}")
+        code = code.replace(placeholder, value)
+    with open(os.path.join(folder, WORKER), "w", encoding="utf-8") as out:
+        out.write(code)
 
 
 def main(argv: list[str]) -> int:
     shell_path, script_path, output_path = argv[1:4]
     inline = "--inline" in argv[4:]
+    app = argv[argv.index("--app") + 1:] if "--app" in argv[4:] else None
+    if app is not None and (inline or len(app) < 4):
+        print("--app goes with a page beside its script, and names node, the manifest tool, "
+              "the service worker and the icons", file=sys.stderr)
+        return 1
     with open(shell_path, encoding="utf-8") as shell:
         html = shell.read()
     if html.count(PLACEHOLDER) != 1 or html.count(SELF) != 1:
@@ -78,11 +152,23 @@ def main(argv: list[str]) -> int:
         if code.count(loader) != 1:
             print(f"{script_path}: the WebAssembly loader is not the expected one", file=sys.stderr)
             return 1
+        code = code.replace(loader, FROM_FETCH.format(wasm=wasm, at_once=AT_ONCE.format(bytes="bytes")))
+        if app is not None:
+            if html.count(CONNECT) != 1:
+                print(f"{shell_path}: needs one {CONNECT}", file=sys.stderr)
+                return 1
+            html = html.replace(CONNECT, CONNECT + APP_SOURCES)
+            html = html.replace("</head>", f'<link rel="manifest" href="{MANIFEST}">\n</head>', 1)
+            code += REGISTER
         with open(script_path, "w", encoding="utf-8") as script:
-            script.write(code.replace(loader, FROM_FETCH.format(wasm=wasm, at_once=AT_ONCE.format(bytes="bytes"))))
+            script.write(code)
         html = html.replace(PLACEHOLDER, f'<script async src="{name}"></script>')
     with open(output_path, "w", encoding="utf-8") as output:
         output.write(html)
+    if app is not None:
+        folder = os.path.dirname(os.path.abspath(output_path))
+        page_files = [os.path.basename(output_path), name, wasm]
+        write_app(folder, app[0], app[1], app[2], app[3:], page_files)
     return 0
 
 
