@@ -22,9 +22,9 @@ shift $(($# < 3 ? $# : 3))
 case $preset in linux | sanitize | web | windows) ;; *) usage ;; esac
 
 build="build/$preset"
-out="$build/repeat"
-rm -rf "$out"
+out="$build/repeat/$(date -u +%Y%m%d-%H%M%S)-$$"
 mkdir -p "$out"
+echo "each run's log and report in $out"
 
 cmake --preset "$preset" >"$out/configure.log"
 cmake --build --preset "$preset" -j "$(nproc 2>/dev/null || echo 2)" >"$out/build.log"
