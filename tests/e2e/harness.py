@@ -345,13 +345,19 @@ class Wine:
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=timeout)
 
     def processes(self):
-        """Live processes that run in this prefix, other than this one."""
+        """Live processes of Wine (its loader and server, and so every
+        Windows program) that run in this prefix, other than this one. The
+        prefix in the environment alone is not enough: whoever started the
+        suite may have it set, and the runner, the display and this harness
+        carry it too."""
         found = []
         needle = f"WINEPREFIX={self.prefix}".encode()
         for entry in os.listdir("/proc"):
             if not entry.isdigit() or int(entry) == os.getpid():
                 continue
             try:
+                if not os.path.basename(os.readlink(f"/proc/{entry}/exe")).startswith("wine"):
+                    continue
                 with open(f"/proc/{entry}/environ", "rb") as environ:
                     if needle not in environ.read().split(b"\0"):
                         continue
