@@ -18,7 +18,14 @@ manifest tool, and the icons inside it), and a service worker that keeps all
 the page's files under a cache named from what they hold. The policy then lets in the manifest and that worker, from the page's
 own origin only.
 
-make_page.py SHELL SCRIPT OUTPUT [--inline]
+With --prerender, the window that the script builds is also written into
+the page as markup with its style sheet (prerender.mjs runs the script under
+node to get them), so that the browser paints the window as it parses the
+page, without waiting for the script to come and run; the script's window
+takes its place when it is shown. The style sheet is pinned in the policy
+by its hash, as the single file's script is.
+
+make_page.py SHELL SCRIPT OUTPUT [--inline] [--prerender NODE PRERENDER]
              [--app NODE MANIFEST_TOOL SERVICE_WORKER ICON...]
 """
 
@@ -49,7 +56,17 @@ DECODE = 'Module["wasm"]=base64Decode('
 NATIVE_DECODE = ('Module["wasm"]=(Uint8Array.fromBase64?function(text){return '
                  'Uint8Array.fromBase64(text)}:base64Decode)(')
 SELF = "script-src 'self'"
+# The script, which would otherwise run before the page is first painted
+# (the parser runs the single file's at once, and the served page's may
+# come before the first frame): with the window already in the markup, it
+# waits for that paint (a frame, then a task after it), unless the page is
+# not shown.
+AFTER_FIRST_FRAME = ('(function(start){{if(document.hidden)start();'
+                     'else requestAnimationFrame(function(){{setTimeout(start)}})}})'
+                     '(function(){{{code}}});')
 CONNECT = "connect-src 'self'"
+# The end of the policy's list, where a style source goes.
+SELF_POLICY_END = "; base-uri 'none'"
 APP_SOURCES = "; manifest-src 'self'; worker-src 'self'"
 MANIFEST = "manifest.webmanifest"
 WORKER = "sw.js"
@@ -58,6 +75,23 @@ WORKER = "sw.js"
 # server elsewhere than this machine) runs the page as before.
 REGISTER = (';if("serviceWorker"in navigator)addEventListener("load",function(){'
             'navigator.serviceWorker.register("' + WORKER + '").catch(function(){})});')
+
+
+def prerendered(node: str, prerender: str, script_path: str) -> tuple[str, str]:
+    """The window's style sheet and markup, as the script builds them."""
+    output = subprocess.run([node, prerender, script_path], check=True, stdout=subprocess.PIPE,
+                            text=True).stdout
+    window = json.loads(output)
+    if "</style" in window["style"]:
+        raise ValueError(f"{script_path}: the window's style cannot go inside a style element")
+    return window["style"], window["markup"]
+
+
+def add_prerendered(html: str, style: str, markup: str) -> str:
+    style_digest = base64.b64encode(hashlib.sha256(style.encode("utf-8")).digest()).decode()
+    html = html.replace(SELF_POLICY_END, f"; style-src 'sha256-{style_digest}'" + SELF_POLICY_END, 1)
+    html = html.replace("</head>", f"<style>{style}</style>\n</head>", 1)
+    return html.replace(PLACEHOLDER, markup + "\n" + PLACEHOLDER, 1)
 
 
 def digest(path: str) -> str:
@@ -114,15 +148,21 @@ def main(argv: list[str]) -> int:
     shell_path, script_path, output_path = argv[1:4]
     inline = "--inline" in argv[4:]
     app = argv[argv.index("--app") + 1:] if "--app" in argv[4:] else None
+    prerender = argv[argv.index("--prerender") + 1:][:2] if "--prerender" in argv[4:] else None
     if app is not None and (inline or len(app) < 4):
         print("--app goes with a page beside its script, and names node, the manifest tool, "
               "the service worker and the icons", file=sys.stderr)
         return 1
     with open(shell_path, encoding="utf-8") as shell:
         html = shell.read()
-    if html.count(PLACEHOLDER) != 1 or html.count(SELF) != 1:
-        print(f"{shell_path}: needs one {PLACEHOLDER} and one {SELF}", file=sys.stderr)
+    if html.count(PLACEHOLDER) != 1 or html.count(SELF) != 1 or html.count(SELF_POLICY_END) != 1:
+        print(f"{shell_path}: needs one {PLACEHOLDER}, one {SELF} and one {SELF_POLICY_END}",
+              file=sys.stderr)
         return 1
+    if prerender is not None and inline:
+        # The script as the build wrote it, which takes its WebAssembly from
+        # inside itself.
+        html = add_prerendered(html, *prerendered(prerender[0], prerender[1], script_path))
     if inline:
         with open(script_path, encoding="utf-8") as script:
             # The small runtime takes its WebAssembly from the page's Module
@@ -133,6 +173,8 @@ def main(argv: list[str]) -> int:
             return 1
         code = code.replace(DECODE, NATIVE_DECODE).replace(
             INLINE_LOADER, AT_ONCE.format(bytes='Module["wasm"]'))
+        if prerender is not None:
+            code = AFTER_FIRST_FRAME.format(code=code)
         if "</script" in code:
             print(f"{script_path}: cannot go inside a script element", file=sys.stderr)
             return 1
@@ -153,6 +195,8 @@ def main(argv: list[str]) -> int:
             print(f"{script_path}: the WebAssembly loader is not the expected one", file=sys.stderr)
             return 1
         code = code.replace(loader, FROM_FETCH.format(wasm=wasm, at_once=AT_ONCE.format(bytes="bytes")))
+        if prerender is not None:
+            code = AFTER_FIRST_FRAME.format(code=code)
         if app is not None:
             if html.count(CONNECT) != 1:
                 print(f"{shell_path}: needs one {CONNECT}", file=sys.stderr)
@@ -162,6 +206,9 @@ def main(argv: list[str]) -> int:
             code += REGISTER
         with open(script_path, "w", encoding="utf-8") as script:
             script.write(code)
+        if prerender is not None:
+            # The script as it now is, which fetches its WebAssembly.
+            html = add_prerendered(html, *prerendered(prerender[0], prerender[1], script_path))
         html = html.replace(PLACEHOLDER, f'<script async src="{name}"></script>')
     with open(output_path, "w", encoding="utf-8") as output:
         output.write(html)
