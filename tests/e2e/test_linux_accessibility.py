@@ -214,7 +214,9 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
                 self.wait_shown(index, "a click")
                 self.assert_share_announced(log, index, "a click")
                 self.assert_described_before_focus(log, index, "a click")
-                # Several ticks later it still reads the same.
+                # Several ticks later it still reads the same. A tick that
+                # changes nothing shows nowhere, so this is a pause of three
+                # ticks' time.
                 time.sleep(0.35)
                 self.wait_shown(index, "after ticks")
 
@@ -252,6 +254,8 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
         # The selected button's action again is a repeated click: nothing changes.
         action = self.options()[0].queryAction()
         action.doAction(0)
+        # A change that should not come has nothing to wait for: three
+        # ticks' time for it to show if it did.
         time.sleep(0.3)
         self.wait_shown(0, "the action again")
 

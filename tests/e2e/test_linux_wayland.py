@@ -212,10 +212,15 @@ class WaylandWindow(unittest.TestCase):
         for attempt in range(3):
             before = len(self.applied())
             request()
-            time.sleep(0.5)
+            try:
+                wait_until(lambda: any(asked(*answer) for answer in self.applied()[before:]),
+                           timeout=10, interval=0.1, what="the compositor's answer")
+                answered = True
+            except HarnessError:
+                answered = False
             self.area = self.wait_settled("the window back at its size")
             answers = self.applied()[before:]
-            if asked is None or any(asked(*answer) for answer in answers):
+            if answered:
                 break
         else:
             self.fail(f"the compositor's answer never came: {answers} "

@@ -15,8 +15,10 @@ and, where its build has more to check:
     check_all_ended()           after every program of a test has ended
 """
 
+import contextlib
 import os
 import random
+import tempfile
 import time
 
 import window_facts as facts
@@ -110,6 +112,23 @@ class WindowChecks:
         return self.wait_state(process, wid, lambda state: state.shows(index),
                              f"option {index} checked and the slider at its share{when}")
 
+    @contextlib.contextmanager
+    def evidence_kept(self, what):
+        """On a failure inside, keeps what the screen showed and which
+        windows were on it, top last, and which had the focus."""
+        try:
+            yield
+        except BaseException:
+            folder = os.environ.get("MEMORY_TYPES_SHOTS", tempfile.gettempdir())
+            os.makedirs(folder, exist_ok=True)
+            shot = os.path.join(folder, f"{type(self).__name__}-{self._testMethodName}-{what}.png")
+            self.desktop.screenshot(shot)
+            stack = self.desktop.run(["xwininfo", "-root", "-children"], check=False)
+            focus = self.desktop.run(["xdotool", "getwindowfocus", "getwindowname"], check=False)
+            print(f"\n{what} failed; the screen: {shot}\nthe focus: {focus.strip()}\n{stack}",
+                  flush=True)
+            raise
+
     # ---- the checks ----------------------------------------------------------
 
     def check_colours(self, wid, probes, path=None):
@@ -182,7 +201,7 @@ class WindowChecks:
             self.desktop.batch([["mouseup", 1], ["key", "Escape"], ["key", "Escape"]])
             self.settle(process)
             self.move_slider_away(wid)
-            with self.subTest(burst=number):
+            with self.subTest(burst=number), self.evidence_kept(f"burst-{number}"):
                 self.assertIsNone(process.poll(), "the program ended")
                 self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
                 # A loaded machine can leave the program, its screen reader
@@ -274,4 +293,6 @@ class ScreenReaderReading:
         def drawn():
             centre, width = slider_thumb(self.desktop.client_shot(wid), facts.SLIDER)
             return abs(centre - facts.thumb_for(share, width)) <= 2.0
-        wait_until(drawn, timeout=5, what=f"the slider's thumb drawn at {share}")
+        # As generous as the wait for the state: a loaded machine can keep the
+        # program's paint, the X server and the screenshot waiting.
+        wait_until(drawn, timeout=30, what=f"the slider's thumb drawn at {share}")
