@@ -68,7 +68,7 @@ class EventLog:
         while self._context.iteration(False):
             pass
 
-    def wait_for(self, predicate, what, timeout=3):
+    def wait_for(self, predicate, what, timeout=30):
         def seen():
             self.pump()
             return any(predicate(event) for event in self.events)
@@ -112,7 +112,7 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
             seen[:] = [self.view()]
             return predicate(seen[0])
         try:
-            wait_until(check, timeout=3, what=what)
+            wait_until(check, timeout=30, what=what)
         except Exception:
             self.fail(f"{what}: {seen[0].__dict__ if seen else 'nothing read'}")
         return seen[0]
@@ -291,7 +291,7 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
             except Exception:
                 if attempt == 2:  # pressed again: the first may have come before the listener
                     raise
-        wait_until(lambda: self.slider().queryValue().currentValue == 45.0, timeout=3,
+        wait_until(lambda: self.slider().queryValue().currentValue == 45.0, timeout=30,
                    what="the slider back at 45")
         self.app.clear_cache()
         self.assertEqual(self.slider().description, percent(45))

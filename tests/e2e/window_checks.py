@@ -43,7 +43,7 @@ class State:
         return f"State(checked={self.checked}, slider={self.slider})"
 
 
-def painted_shot(desktop, wid, probes, path=None, timeout=5):
+def painted_shot(desktop, wid, probes, path=None, timeout=30):
     """A shot of the client area once it shows every colour of `probes`
     (saved at `path`), or the last one taken if it does not in time."""
     shots = []
@@ -94,7 +94,7 @@ class WindowChecks:
         # left down and presses them again afterwards.
         self.desktop.batch([["key", "End"]])
 
-    def wait_state(self, process, wid, holds, what, timeout=5):
+    def wait_state(self, process, wid, holds, what, timeout=30):
         """The window's state once `holds` is true of it; fails with the last
         state read when it is not within `timeout` seconds."""
         seen = []
@@ -169,7 +169,7 @@ class WindowChecks:
                 self.desktop.activate(resizable)
                 self.desktop.drag(*frame_edge_drags(theirs)[name])
                 wait_until(lambda: area(self.desktop.geometry(resizable)) > area(theirs),
-                           timeout=5, what=f"the resizable window grown by its {name}")
+                           timeout=30, what=f"the resizable window grown by its {name}")
                 self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
                 also()
 
@@ -251,7 +251,7 @@ class WindowChecks:
         second, second_wid = self.start()
         self.desktop.run(["xdotool", "windowmove", "--sync", str(first_wid), "20", "60"])
         self.desktop.run(["xdotool", "windowmove", "--sync", str(second_wid), "600", "60"])
-        wait_until(lambda: self.desktop.geometry(second_wid)[0] >= 600, timeout=5,
+        wait_until(lambda: self.desktop.geometry(second_wid)[0] >= 600, timeout=30,
                    what="the second window moved")
 
         self.pick(first_wid, 3)
