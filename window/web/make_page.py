@@ -1,8 +1,7 @@
 """Writes a page's HTML file from the shell and the script that the build
-made: either beside the script, which it loads by name (with the WebAssembly
-file it fetches, preloaded), or with the script inside it, pinned in the
-content security policy by its hash in place of 'self', which no script of a
-page opened from a file would match.
+made: either beside the script, which it loads by name, or with the script
+inside it, pinned in the content security policy by its hash in place of
+'self', which no script of a page opened from a file would match.
 
 The WebAssembly is compiled and instantiated at once from its bytes rather
 than in the background: the module is small, and waiting for the
@@ -12,11 +11,18 @@ application/wasm, which the browser's streaming compiler would refuse. The
 single file decodes its WebAssembly with the browser's own base64 decoder
 where there is one.
 
-make_page.py SHELL SCRIPT OUTPUT [--inline]
+The head carries the window's caption as its title and the program's icon
+from the start, as a data address: before the script runs, the document
+is complete, and a browser that asks for an icon finds one and fetches
+none (the policy would refuse /favicon.ico).
+
+make_page.py SHELL SCRIPT OUTPUT LAYOUT_JSON ICON_PNG [--inline]
 """
 
 import base64
 import hashlib
+import html as markup
+import json
 import os
 import sys
 
@@ -42,13 +48,20 @@ SELF = "script-src 'self'"
 
 
 def main(argv: list[str]) -> int:
-    shell_path, script_path, output_path = argv[1:4]
-    inline = "--inline" in argv[4:]
+    shell_path, script_path, output_path, layout_path, icon_path = argv[1:6]
+    inline = "--inline" in argv[6:]
     with open(shell_path, encoding="utf-8") as shell:
         html = shell.read()
-    if html.count(PLACEHOLDER) != 1 or html.count(SELF) != 1:
-        print(f"{shell_path}: needs one {PLACEHOLDER} and one {SELF}", file=sys.stderr)
+    if html.count(PLACEHOLDER) != 1 or html.count(SELF) != 1 or html.count("</head>") != 1:
+        print(f"{shell_path}: needs one {PLACEHOLDER}, one {SELF} and one </head>", file=sys.stderr)
         return 1
+    with open(layout_path, encoding="utf-8") as layout:
+        caption = json.load(layout)["caption"]
+    with open(icon_path, "rb") as icon:
+        icon_data = base64.b64encode(icon.read()).decode()
+    html = html.replace("</head>", f"<title>{markup.escape(caption, quote=False)}</title>\n"
+                        f'<link rel="icon" type="image/png" href="data:image/png;base64,{icon_data}">\n'
+                        "</head>")
     if inline:
         with open(script_path, encoding="utf-8") as script:
             # The small runtime takes its WebAssembly from the page's Module
@@ -68,10 +81,8 @@ def main(argv: list[str]) -> int:
     else:
         name = os.path.basename(script_path)
         wasm = os.path.splitext(name)[0] + ".wasm"
-        # The script fetches its WebAssembly only once it runs: ask for both at once.
-        preload = (f'<link rel="preload" href="{wasm}" as="fetch" type="application/wasm" '
-                   "crossorigin>\n</head>")
-        html = html.replace("</head>", preload, 1)
+        # No preload of the WebAssembly: WebKit does not give a preloaded
+        # response to the script's fetch, and would download it twice.
         with open(script_path, encoding="utf-8") as script:
             code = script.read()
         loader = STREAMING.format(wasm=wasm)
