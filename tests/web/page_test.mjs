@@ -172,36 +172,52 @@ test('the slider moved with the mouse goes back within a tick', async () => {
   assert.ok(Date.now() - started < 250, `back after ${Date.now() - started} ms`);
 });
 
-test('nothing beyond its own files, each once, no cookie, no storage, a policy for scripts',
-    async (t) => {
-  const own = ['/', '/index.js', '/index.wasm'];
+test('nothing beyond its own files, each once, no cookie, no storage but its own files\' cache, ' +
+    'a policy for scripts', async (t) => {
+  const own = ['/', '/index.html', '/index.js', '/index.wasm', '/manifest.webmanifest', '/sw.js'];
   if (engine.lacks.requests) t.diagnostic(engine.lacks.requests);
   for (const url of page.requests.filter((url) => !url.startsWith('data:'))) {
     assert.ok(url.startsWith(server.url), url);
     assert.ok(own.includes(new URL(url).pathname), url);
   }
-  // What reached the server: an icon asked for by the browser, or the
-  // WebAssembly fetched twice, shows here whatever the driver tells.
-  assert.deepEqual([...server.requests].sort(), own, 'what the server was asked for');
+  // What reached the server, whatever the driver tells: no icon asked for
+  // by the browser, say. The page's own fetches, each once (the worker's
+  // are not the page's).
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  for (const path of server.requests) assert.ok(own.includes(path), path);
   const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
-      .map((entry) => new URL(entry.name).pathname).filter((path) => path !== '/'));
+      .map((entry) => new URL(entry.name).pathname));
   for (const path of fetched) assert.ok(own.includes(path), path);
+  assert.deepEqual(fetched.filter((path) => path === '/index.wasm'), ['/index.wasm'],
+      'the WebAssembly fetched once');
   const stored = await page.evaluate(async () => ({
     cookie: document.cookie,
     local: localStorage.length,
     session: sessionStorage.length,
     databases: (await indexedDB.databases()).length,
-    caches: (await caches.keys()).length,
+    // What each cache holds, by path.
+    caches: await Promise.all((await caches.keys()).map(async (name) => [name,
+      (await (await caches.open(name)).keys()).map((request) => new URL(request.url).pathname)
+          .sort()])),
     policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content,
   }));
-  assert.deepEqual({...stored, policy: undefined},
-      {cookie: '', local: 0, session: 0, databases: 0, caches: 0, policy: undefined});
+  assert.deepEqual({...stored, caches: undefined, policy: undefined},
+      {cookie: '', local: 0, session: 0, databases: 0, caches: undefined, policy: undefined});
+  // The service worker's one cache, of the page's own files.
+  assert.equal(stored.caches.length, 1);
+  assert.match(stored.caches[0][0], new RegExp(`^${table.programName}-[0-9a-f]{16}$`));
+  assert.deepEqual(stored.caches[0][1],
+      ['/index.html', '/index.js', '/index.wasm', '/manifest.webmanifest']);
   const directives = Object.fromEntries(stored.policy.split(';').map((part) => {
     const [name, ...values] = part.trim().split(/\s+/);
     return [name, values];
   }));
   assert.deepEqual(directives['default-src'], ["'none'"]);
   assert.deepEqual(directives['script-src'], ["'self'", "'wasm-unsafe-eval'"]);
+  // The app's manifest and worker from the page's own origin, nothing else.
+  assert.deepEqual(directives['manifest-src'], ["'self'"]);
+  assert.deepEqual(directives['worker-src'], ["'self'"]);
+  assert.deepEqual(directives['img-src'], ['data:']);
   if (engine.lacks.console) t.diagnostic(engine.lacks.console);
   assert.deepEqual((await heard(page)).errors, []);
 
