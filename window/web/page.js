@@ -77,7 +77,8 @@ mergeInto(LibraryManager.library, {
         var next = current < 0 ? (step > 0 ? 0 : stops.length - 1)
                                : (current + step + stops.length) % stops.length;
         event.preventDefault();
-        stops[next].focus();
+        // Moved by a key: with the ring, as the browser's own Tab would.
+        stops[next].focus({focusVisible: true});
         return;
       }
       var steps = {ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1};
@@ -91,7 +92,7 @@ mergeInto(LibraryManager.library, {
       var at = group.indexOf(focused);
       var option = group[(at + steps[event.key] + group.length) % group.length];
       event.preventDefault();
-      option.focus();
+      option.focus({focusVisible: true});
       // A click checks it and tells the program, as the browser's own move does.
       if (!option.checked) option.click();
     },
@@ -239,12 +240,6 @@ mergeInto(LibraryManager.library, {
     box.style.overflowY = 'scroll';
     box.wrap = 'soft';
     box.spellcheck = false;
-    // A read-only box shows no caret, and WebKit draws it no focus ring of
-    // its own: the ring that a focused control has, drawn while it has the focus.
-    box.addEventListener('focus', function() {
-      box.style.outline = '2px solid -webkit-focus-ring-color';
-    });
-    box.addEventListener('blur', function() { box.style.outline = ''; });
     Page.add(position, container, box, box, box);
   },
 
@@ -367,7 +362,9 @@ mergeInto(LibraryManager.library, {
     var box = Page.controls[position];
     if (!box) return;
     if (box instanceof HTMLTextAreaElement) box.setSelectionRange(0, 0);
-    box.focus({preventScroll: true});
+    // With its ring: a read-only box shows no caret, and WebKit draws the
+    // ring of a focus from a script only when asked to.
+    box.focus({preventScroll: true, focusVisible: true});
   },
 
   page_show_report__deps: ['$Page'],
