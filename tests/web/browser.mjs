@@ -350,6 +350,9 @@ class WebKitPage {
   }
 
   async screenshot({encoding = 'binary'} = {}) {
+    // What the page last changed may not be drawn yet: two frames first.
+    await this.execute(`return new Promise((resolve) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))));`);
     const data = await this.command('GET', 'screenshot');
     return encoding === 'base64' ? data : Buffer.from(data, 'base64');
   }
