@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
     controls: [],   // by position in the layout table: the element a user meets
     boxes: [],      // the element that is placed and coloured (an option's label)
     texts: [],      // where a control's text goes
+    heading: null,  // the caption, for a screen reader
 
     // The C++ side passes every string with its length: decoded at once, with
     // no search for an end in the heap.
@@ -133,7 +134,8 @@ mergeInto(LibraryManager.library, {
   page_create_window__deps: ['$Page'],
   page_create_window: function(name, nameLength, width, height, red, green, blue, face,
                                faceLength, pointSize, weight, italic) {
-    var holder = document.createElement('div');
+    // The page's main part is the window.
+    var holder = document.createElement('main');
     holder.style.flex = 'none';
     holder.style.overflow = 'hidden';
     var root = document.createElement('div');
@@ -150,6 +152,18 @@ mergeInto(LibraryManager.library, {
     root.style.fontStyle = italic ? 'italic' : 'normal';
     root.addEventListener('focusin', function(event) { Page.lastFocused = event.target; });
     document.addEventListener('keydown', Page.onKeyDown);
+    // The caption, which a desktop window has in its title bar, as the page's
+    // heading: for a screen reader, not drawn.
+    var heading = document.createElement('h1');
+    heading.style.position = 'absolute';
+    heading.style.width = '1px';
+    heading.style.height = '1px';
+    heading.style.margin = '0';
+    heading.style.overflow = 'hidden';
+    heading.style.clipPath = 'inset(50%)';
+    heading.style.whiteSpace = 'nowrap';
+    root.appendChild(heading);
+    Page.heading = heading;
     holder.appendChild(root);
     Page.holder = holder;
     Page.root = root;
@@ -165,6 +179,7 @@ mergeInto(LibraryManager.library, {
   page_set_title__deps: ['$Page'],
   page_set_title: function(title, length) {
     document.title = Page.string(title, length);
+    Page.heading.textContent = document.title;
   },
 
   // The shipped page has the icon in its head already: the program's takes
