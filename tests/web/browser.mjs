@@ -589,6 +589,26 @@ export async function findByRole(page, role, name) {
   return null;
 }
 
+const axeSource = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url),
+    'utf8');
+
+// The accessibility audit of the page as it is now: each rule that fails, as
+// {id, impact, targets}. axe-core goes into the page by the driver, which the
+// page's policy does not stop.
+export async function audit(page) {
+  if (!await page.evaluate(() => typeof window.axe === 'object')) {
+    await page.evaluate(`${axeSource};0`);
+  }
+  return page.evaluate(async () => {
+    const results = await window.axe.run(document, {resultTypes: ['violations']});
+    return results.violations.map((violation) => ({
+      id: violation.id,
+      impact: violation.impact,
+      targets: violation.nodes.map((node) => node.target.join(' ')),
+    }));
+  });
+}
+
 // What the page wrote to its console and the errors it met, as far as the
 // engine's driver can tell (engine.lacks.console).
 export async function heard(page) {
