@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
     controls: [],   // by position in the layout table: the element a user meets
     boxes: [],      // the element that is placed and coloured (an option's label)
     texts: [],      // where a control's text goes
+    heading: null,  // the caption, for a screen reader
 
     // The C++ side passes every string with its length: decoded at once, with
     // no search for an end in the heap.
@@ -51,22 +52,50 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // The stop that last had the focus: a click on the window's background
+    // takes the focus from it, but the next Tab goes on from there, as in
+    // the desktop window.
+    lastFocused: null,
+
     // Tab and Shift+Tab go round the window's stops, as in a dialog, rather
-    // than out of the page.
+    // than out of the page; they are heard on the document, so that they do
+    // so wherever the focus is. The arrow keys go round a group of option
+    // buttons, checking each, the same in every browser.
     onKeyDown: function(event) {
-      if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
-      var stops = Page.tabStops();
-      if (stops.length === 0) return;
+      if (!Page.root || !Page.root.isConnected || Page.root.inert) return;
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
       var focused = document.activeElement;
-      var current = stops.indexOf(focused);
-      if (current < 0 && focused && focused.type === 'radio') {
-        current = stops.findIndex(function(stop) { return stop.name === focused.name; });
+      // WebKitGTK names Shift+Tab's key "Unidentified"; its code is still Tab's.
+      if (event.key === 'Tab' || event.keyCode === 9) {
+        var stops = Page.tabStops();
+        if (stops.length === 0) return;
+        var from = Page.root.contains(focused) ? focused : Page.lastFocused;
+        var current = stops.indexOf(from);
+        if (current < 0 && from && from.type === 'radio') {
+          current = stops.findIndex(function(stop) { return stop.name === from.name; });
+        }
+        var step = event.shiftKey ? -1 : 1;
+        var next = current < 0 ? (step > 0 ? 0 : stops.length - 1)
+                               : (current + step + stops.length) % stops.length;
+        event.preventDefault();
+        // Moved by a key: with the ring, as the browser's own Tab would.
+        stops[next].focus({focusVisible: true});
+        return;
       }
-      var step = event.shiftKey ? -1 : 1;
-      var next = current < 0 ? (step > 0 ? 0 : stops.length - 1)
-                             : (current + step + stops.length) % stops.length;
+      var steps = {ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1};
+      if (!(event.key in steps) || event.shiftKey || !focused || focused.type !== 'radio' ||
+          !Page.root.contains(focused)) {
+        return;
+      }
+      var group = Array.prototype.filter.call(
+        Page.root.querySelectorAll('input[name="' + focused.name + '"]'),
+        function(option) { return option.offsetParent !== null && !option.disabled; });
+      var at = group.indexOf(focused);
+      var option = group[(at + steps[event.key] + group.length) % group.length];
       event.preventDefault();
-      stops[next].focus();
+      option.focus({focusVisible: true});
+      // A click checks it and tells the program, as the browser's own move does.
+      if (!option.checked) option.click();
     },
 
     show: function() {
@@ -105,7 +134,8 @@ mergeInto(LibraryManager.library, {
   page_create_window__deps: ['$Page'],
   page_create_window: function(name, nameLength, width, height, red, green, blue, face,
                                faceLength, pointSize, weight, italic) {
-    var holder = document.createElement('div');
+    // The page's main part is the window.
+    var holder = document.createElement('main');
     holder.style.flex = 'none';
     holder.style.overflow = 'hidden';
     var root = document.createElement('div');
@@ -120,7 +150,20 @@ mergeInto(LibraryManager.library, {
     root.style.fontSize = pointSize + 'pt';
     root.style.fontWeight = String(weight);
     root.style.fontStyle = italic ? 'italic' : 'normal';
-    root.addEventListener('keydown', Page.onKeyDown);
+    root.addEventListener('focusin', function(event) { Page.lastFocused = event.target; });
+    document.addEventListener('keydown', Page.onKeyDown);
+    // The caption, which a desktop window has in its title bar, as the page's
+    // heading: for a screen reader, not drawn.
+    var heading = document.createElement('h1');
+    heading.style.position = 'absolute';
+    heading.style.width = '1px';
+    heading.style.height = '1px';
+    heading.style.margin = '0';
+    heading.style.overflow = 'hidden';
+    heading.style.clipPath = 'inset(50%)';
+    heading.style.whiteSpace = 'nowrap';
+    root.appendChild(heading);
+    Page.heading = heading;
     holder.appendChild(root);
     Page.holder = holder;
     Page.root = root;
@@ -136,17 +179,23 @@ mergeInto(LibraryManager.library, {
   page_set_title__deps: ['$Page'],
   page_set_title: function(title, length) {
     document.title = Page.string(title, length);
+    Page.heading.textContent = document.title;
   },
 
+  // The shipped page has the icon in its head already: the program's takes
+  // its place, so that the document has one icon.
   page_set_icon: function(png, size) {
     var bytes = HEAPU8.subarray(png, png + size);
     var binary = '';
     for (var i = 0; i < bytes.length; ++i) binary += String.fromCharCode(bytes[i]);
-    var link = document.createElement('link');
-    link.rel = 'icon';
+    var link = document.head.querySelector('link[rel="icon"]');
+    if (!link) {
+      link = document.createElement('link');
+      link.rel = 'icon';
+      document.head.appendChild(link);
+    }
     link.type = 'image/png';
     link.href = 'data:image/png;base64,' + btoa(binary);
-    document.head.appendChild(link);
   },
 
   // The frame's title cuts its etched edge, as a window's group box does: the
@@ -170,8 +219,10 @@ mergeInto(LibraryManager.library, {
     legend.style.lineHeight = '1.2';
     legend.style.whiteSpace = 'nowrap';
     legend.style.backgroundColor = 'inherit';
-    frame.appendChild(edge);
+    // A fieldset's legend is its first child; it is drawn above the edge.
+    legend.style.zIndex = '1';
     frame.appendChild(legend);
+    frame.appendChild(edge);
     Page.add(position, container, frame, frame, legend);
   },
 
@@ -326,7 +377,9 @@ mergeInto(LibraryManager.library, {
     var box = Page.controls[position];
     if (!box) return;
     if (box instanceof HTMLTextAreaElement) box.setSelectionRange(0, 0);
-    box.focus({preventScroll: true});
+    // With its ring: a read-only box shows no caret, and WebKit draws the
+    // ring of a focus from a script only when asked to.
+    box.focus({preventScroll: true, focusVisible: true});
   },
 
   page_show_report__deps: ['$Page'],
