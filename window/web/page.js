@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
     controls: [],   // by position in the layout table: the element a user meets
     boxes: [],      // the element that is placed and coloured (an option's label)
     texts: [],      // where a control's text goes
+    descriptions: [],  // by position: the element that holds a control's description
 
     // The C++ side passes every string with its length: decoded at once, with
     // no search for an end in the heap.
@@ -33,40 +34,16 @@ mergeInto(LibraryManager.library, {
       Page.texts[position] = text;
     },
 
-    // The tab stops in order: positive tab indexes, ascending, then by place
-    // in the document; of a group of option buttons only the checked one,
-    // or the first when none is.
-    tabStops: function() {
-      var stops = Array.prototype.filter.call(Page.root.querySelectorAll('[tabindex]'),
-        function(element) { return element.tabIndex > 0 && element.offsetParent !== null; });
-      stops.sort(function(a, b) { return a.tabIndex - b.tabIndex; });
-      var seen = {};
-      return stops.filter(function(element) {
-        if (element.type !== 'radio') return true;
-        var checked = Page.root.querySelector('input[name="' + element.name + '"]:checked');
-        var stop = checked || element;
-        if (seen[element.name] || stop !== element) return false;
-        seen[element.name] = true;
-        return true;
-      });
-    },
-
     // Tab and Shift+Tab go round the window's stops, as in a dialog, rather
-    // than out of the page.
+    // than out of the page; the program says where (page_watch_tab).
+    onTab: null,
     onKeyDown: function(event) {
       if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
-      var stops = Page.tabStops();
-      if (stops.length === 0) return;
-      var focused = document.activeElement;
-      var current = stops.indexOf(focused);
-      if (current < 0 && focused && focused.type === 'radio') {
-        current = stops.findIndex(function(stop) { return stop.name === focused.name; });
-      }
-      var step = event.shiftKey ? -1 : 1;
-      var next = current < 0 ? (step > 0 ? 0 : stops.length - 1)
-                             : (current + step + stops.length) % stops.length;
+      if (!Page.onTab) return;
+      var target = Page.onTab(Page.controls.indexOf(document.activeElement), event.shiftKey);
+      if (target < 0) return;
       event.preventDefault();
-      stops[next].focus();
+      Page.controls[target].focus();
     },
 
     show: function() {
@@ -148,7 +125,7 @@ mergeInto(LibraryManager.library, {
   // The frame's title cuts its etched edge, as a window's group box does: the
   // legend sits on the edge in the frame's colour.
   page_create_frame__deps: ['$Page'],
-  page_create_frame: function(position, container) {
+  page_create_frame: function(position, container, captionLeft, captionPadding) {
     var frame = document.createElement('fieldset');
     frame.style.padding = '0';
     frame.style.border = 'none';
@@ -160,9 +137,9 @@ mergeInto(LibraryManager.library, {
     var legend = document.createElement('legend');
     legend.style.position = 'absolute';
     legend.style.top = '0';
-    legend.style.left = '6px';
+    legend.style.left = captionLeft + 'px';
     legend.style.margin = '0';
-    legend.style.padding = '0 2px';
+    legend.style.padding = '0 ' + captionPadding + 'px';
     legend.style.lineHeight = '1.2';
     legend.style.whiteSpace = 'nowrap';
     legend.style.backgroundColor = 'inherit';
@@ -267,6 +244,28 @@ mergeInto(LibraryManager.library, {
     Page.controls[position].setAttribute('aria-label', Page.string(name, length));
   },
 
+  // The description is the text of an element of its own, never shown, that
+  // the control names; every engine reads a description so given.
+  page_set_description__deps: ['$Page'],
+  page_set_description: function(position, text, length) {
+    var control = Page.controls[position];
+    var value = Page.string(text, length);
+    var description = Page.descriptions[position];
+    if (!description) {
+      description = document.createElement('span');
+      description.id = control.id + '-description';
+      description.hidden = true;
+      Page.root.appendChild(description);
+      Page.descriptions[position] = description;
+    }
+    description.textContent = value;
+    if (value) {
+      control.setAttribute('aria-describedby', description.id);
+    } else {
+      control.removeAttribute('aria-describedby');
+    }
+  },
+
   page_set_tab_position__deps: ['$Page'],
   page_set_tab_position: function(position, tabIndex) {
     Page.controls[position].tabIndex = tabIndex;
@@ -303,6 +302,18 @@ mergeInto(LibraryManager.library, {
     Page.controls[position].addEventListener('change', function() {
       {{{ makeDynCall('vii', 'changed') }}}(context, position);
     });
+  },
+
+  page_watch_tab__deps: ['$Page', '$getWasmTableEntry'],
+  page_watch_tab: function(pressed, context) {
+    Page.onTab = function(from, backward) {
+      return {{{ makeDynCall('iiii', 'pressed') }}}(context, from, backward ? 1 : 0);
+    };
+  },
+
+  page_is_checked__deps: ['$Page'],
+  page_is_checked: function(position) {
+    return Page.controls[position].checked ? 1 : 0;
   },
 
   page_check__deps: ['$Page'],
