@@ -15,6 +15,7 @@ where there is one.
 make_page.py SHELL SCRIPT OUTPUT [--inline]
 """
 
+import argparse
 import base64
 import hashlib
 import os
@@ -41,9 +42,15 @@ NATIVE_DECODE = ('Module["wasm"]=(Uint8Array.fromBase64?function(text){return '
 SELF = "script-src 'self'"
 
 
-def main(argv: list[str]) -> int:
-    shell_path, script_path, output_path = argv[1:4]
-    inline = "--inline" in argv[4:]
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("shell", help="the page's HTML shell")
+    parser.add_argument("script", help="the script that the build made")
+    parser.add_argument("output", help="the HTML file to write")
+    parser.add_argument("--inline", action="store_true", help="the script inside the page")
+    arguments = parser.parse_args()
+    shell_path, script_path, output_path = arguments.shell, arguments.script, arguments.output
+    inline = arguments.inline
     with open(shell_path, encoding="utf-8") as shell:
         html = shell.read()
     if html.count(PLACEHOLDER) != 1 or html.count(SELF) != 1:
@@ -87,4 +94,4 @@ def main(argv: list[str]) -> int:
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main())
