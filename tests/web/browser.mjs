@@ -103,9 +103,11 @@ export function layoutTable() {
 }
 
 // A new page of `browser` (or of a browser context) at `url`, with what it
-// writes to the console and every request it makes recorded; resolves once
-// the window is there (the text box has the focus). `offline` cuts the
-// page off the network before it loads.
+// writes to the console, its errors, the scripts its policy refused and
+// every request it makes recorded; resolves once the window is there (the
+// text box has the focus). An error of the page or a refused script while
+// it loads fails at once, saying what it was, rather than when the wait
+// runs out. `offline` cuts the page off the network before it loads.
 export async function openPage(browser, url, {viewport = {width: 800, height: 600},
   offline = false} = {}) {
   const page = await browser.newPage();
@@ -113,13 +115,52 @@ export async function openPage(browser, url, {viewport = {width: 800, height: 60
   if (offline) await page.setOfflineMode(true);
   page.consoleLines = [];
   page.pageErrors = [];
+  page.refused = [];
   page.requests = [];
+  let failLoad;
+  const loadFailed = new Promise((resolve, reject) => { failLoad = reject; });
+  loadFailed.catch(() => {});  // only while loading does anyone wait for it
   page.on('console', (message) => page.consoleLines.push(message.text()));
-  page.on('pageerror', (error) => page.pageErrors.push(error.message));
+  page.on('pageerror', (error) => {
+    page.pageErrors.push(error.message);
+    failLoad(new Error(`the page's error: ${error.message}`));
+  });
   page.on('request', (request) => page.requests.push(request.url()));
-  await page.goto(url, {waitUntil: 'load'});
-  await page.waitForFunction(() => document.activeElement?.id === 'Text1_0', {timeout: 10000});
+  await page.exposeFunction('memoryTypesRefused', (what) => {
+    page.refused.push(what);
+    failLoad(new Error(`the page's policy refused ${what}`));
+  });
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation', (event) => {
+      const what = !event.blockedURI || event.blockedURI === 'inline' ? 'an inline script'
+        : event.blockedURI;
+      window.memoryTypesRefused(`${what} (${event.violatedDirective})`);
+    });
+  });
+  await Promise.race([
+    page.goto(url, {waitUntil: 'load'}).then(() => page.waitForFunction(
+        () => document.activeElement?.id === 'Text1_0', {timeout: 10000})),
+    loadFailed,
+  ]);
   return page;
+}
+
+// The window's reference: each control's place and colour at 96 dpi, the
+// shares, the tick and the slider's moves, shared with the desktop suites.
+export const reference = JSON.parse(readFileSync(
+    new URL('../reference/window-at-96-dpi.json', import.meta.url), 'utf8'));
+
+// Waits, polling often, until predicate(...args) holds in the page, which a
+// tick is to bring about: no longer than a tick and the reference's margin,
+// so that a slower timer fails.
+export async function waitForTick(page, predicate, ...args) {
+  await page.waitForFunction(predicate,
+      {timeout: reference.tickMs + reference.tickMarginMs, polling: 5}, ...args);
+}
+
+// Where `move` takes the slider from `share`.
+export function sliderTarget(move, share) {
+  return move.to ?? share + move.by;
 }
 
 // The colour of each point of a screenshot of `page`, as [red, green, blue],

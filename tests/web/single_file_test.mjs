@@ -8,7 +8,7 @@ import {basename, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {after, before, test} from 'node:test';
 
-import {launch, layoutTable, openPage} from './browser.mjs';
+import {launch, layoutTable, openPage, waitForTick} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -35,6 +35,7 @@ test('opens from file:// offline, asks for nothing else, and works', async () =>
   try {
     assert.deepEqual(page.requests.filter((request) => !request.startsWith('data:')), [url]);
     assert.deepEqual(page.pageErrors, []);
+    assert.deepEqual(page.refused, []);
     assert.equal(await page.title(), table.caption);
     const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
         (meta) => meta.content);
@@ -48,8 +49,7 @@ test('opens from file:// offline, asks for nothing else, and works', async () =>
     assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '40');
     // The timer runs: a slider set from outside is back within a tick.
     await page.$eval('#Slider1_0', (slider) => { slider.value = '90'; });
-    await page.waitForFunction(() => document.getElementById('Slider1_0').value === '40',
-        {timeout: 1000, polling: 5});
+    await waitForTick(page, () => document.getElementById('Slider1_0').value === '40');
     const stored = await page.evaluate(() => document.cookie);
     assert.equal(stored, '');
   } finally {
