@@ -38,6 +38,8 @@ packages=(
     # the page: the WebAssembly compiler, node to run its tests and the driver's installer,
     # and the browser that the driver starts
     emscripten nodejs chromium
+    # the served page as an app, kept for offline use, in a second engine (the app suite)
+    firefox-esr
 )
 # A Node.js from elsewhere brings its own npm, and conflicts with Debian's.
 command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -57,6 +57,7 @@ const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript',
   '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the files of `folder` and nothing else; `requests` lists every
@@ -123,18 +124,27 @@ export async function openPage(browser, url, {viewport = {width: 800, height: 60
   page.on('console', (message) => page.consoleLines.push(message.text()));
   page.on('pageerror', (error) => {
     page.pageErrors.push(error.message);
-    failLoad(new Error(`the page's error: ${error.message}`));
+    // Firefox also reports here what its policy kept out of the page, such
+    // as the icon that the browser asks for by itself; what the page's own
+    // content meets comes as a violation event, below.
+    if (!error.message.startsWith('Content-Security-Policy:')) {
+      failLoad(new Error(`the page's error: ${error.message}`));
+    }
   });
   page.on('request', (request) => page.requests.push(request.url()));
-  await page.exposeFunction('memoryTypesRefused', (what) => {
-    page.refused.push(what);
-    failLoad(new Error(`the page's policy refused ${what}`));
+  // A script or style sheet refused is the page's own that does not run; an
+  // icon refused is one that the browser asked for by itself.
+  await page.exposeFunction('memoryTypesRefused', (what, directive) => {
+    page.refused.push(`${what} (${directive})`);
+    if (/^(script|style)-src/.test(directive)) {
+      failLoad(new Error(`the page's policy refused ${what} (${directive})`));
+    }
   });
   await page.evaluateOnNewDocument(() => {
     document.addEventListener('securitypolicyviolation', (event) => {
-      const what = !event.blockedURI || event.blockedURI === 'inline' ? 'an inline script'
+      const what = !event.blockedURI || event.blockedURI === 'inline' ? 'an inline element'
         : event.blockedURI;
-      window.memoryTypesRefused(`${what} (${event.violatedDirective})`);
+      window.memoryTypesRefused(what, event.violatedDirective);
     });
   });
   await Promise.race([

@@ -193,28 +193,42 @@ test('the slider moved with the mouse, or to any of the reference moves, goes ba
       }
     });
 
-test('nothing beyond its own files, no cookie, no storage, a policy for scripts', async () => {
-  const own = new Set(['/', '/index.js', '/index.wasm']);
+test('nothing beyond its own files, no cookie, no storage but its own files\' cache, ' +
+    'a policy for scripts', async () => {
+  const own = new Set(['/', '/index.js', '/index.wasm', '/manifest.webmanifest', '/sw.js']);
   for (const url of page.requests.filter((url) => !url.startsWith('data:'))) {
     assert.ok(url.startsWith(server.url), url);
     assert.ok(own.has(new URL(url).pathname), url);
   }
+  await page.evaluate(() => navigator.serviceWorker.ready);
   const stored = await page.evaluate(async () => ({
     cookie: document.cookie,
     local: localStorage.length,
     session: sessionStorage.length,
     databases: (await indexedDB.databases()).length,
-    caches: (await caches.keys()).length,
+    // What each cache holds, by path.
+    caches: await Promise.all((await caches.keys()).map(async (name) => [name,
+      (await (await caches.open(name)).keys()).map((request) => new URL(request.url).pathname)
+          .sort()])),
     policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content,
   }));
-  assert.deepEqual({...stored, policy: undefined},
-      {cookie: '', local: 0, session: 0, databases: 0, caches: 0, policy: undefined});
+  assert.deepEqual({...stored, caches: undefined, policy: undefined},
+      {cookie: '', local: 0, session: 0, databases: 0, caches: undefined, policy: undefined});
+  // The service worker's one cache, of the page's own files.
+  assert.equal(stored.caches.length, 1);
+  assert.match(stored.caches[0][0], new RegExp(`^${table.programName}-[0-9a-f]{16}$`));
+  assert.deepEqual(stored.caches[0][1],
+      ['/index.html', '/index.js', '/index.wasm', '/manifest.webmanifest']);
   const directives = Object.fromEntries(stored.policy.split(';').map((part) => {
     const [name, ...values] = part.trim().split(/\s+/);
     return [name, values];
   }));
   assert.deepEqual(directives['default-src'], ["'none'"]);
   assert.deepEqual(directives['script-src'], ["'self'", "'wasm-unsafe-eval'"]);
+  // The app's manifest and worker from the page's own origin, nothing else.
+  assert.deepEqual(directives['manifest-src'], ["'self'"]);
+  assert.deepEqual(directives['worker-src'], ["'self'"]);
+  assert.deepEqual(directives['img-src'], ['data:']);
   assert.deepEqual(page.pageErrors, []);
 
   // The policy holds: an inline script of someone else's does not run.

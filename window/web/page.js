@@ -48,6 +48,10 @@ mergeInto(LibraryManager.library, {
 
     show: function() {
       if (Page.holder.isConnected) return;
+      // The picture of the window that the page's markup gave the browser
+      // to paint before this script ran: the window itself takes its place.
+      var early = document.getElementById('early-window');
+      if (early) early.remove();
       var body = document.body;
       body.style.margin = '0';
       body.style.minHeight = '100vh';
