@@ -5,8 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 scripts/setup.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+. scripts/build.sh
 echo "== Browser build (WebAssembly)" >&2
-cmake --preset web >/dev/null
-cmake --build --preset web -j "$jobs" --target memory-types-page memory-types-single >/dev/null
+build web --target memory-types-page memory-types-single >/dev/null
 exec node bench/web/page_bench.mjs "$@"
