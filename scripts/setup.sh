@@ -38,8 +38,11 @@ packages=(
     # the page: the WebAssembly compiler, node to run its tests and the driver's installer,
     # and the browser that the driver starts
     emscripten nodejs chromium
-    # the served page as an app, kept for offline use, in a second engine (the app suite)
-    firefox-esr
+    # the page's other two engines, for the browser suites and the app suite: Firefox ESR
+    # (driven over WebDriver BiDi), and WebKitGTK's driver with its MiniBrowser (on Xvfb,
+    # given the focus with xdotool); Java for the Nu HTML checker, which comes from the npm
+    # registry with the browser suites' driver
+    firefox-esr webkit2gtk-driver default-jre-headless
 )
 # A Node.js from elsewhere brings its own npm, and conflicts with Debian's.
 command -v npm >/dev/null 2>&1 || packages+=(npm)

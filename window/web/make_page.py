@@ -1,8 +1,12 @@
 """Writes a page's HTML file from the shell and the script that the build
-made: either beside the script, which it loads by name (with the WebAssembly
-file it fetches, preloaded), or with the script inside it, pinned in the
-content security policy by its hash in place of 'self', which no script of a
-page opened from a file would match.
+made: either beside the script, which it loads by name, or with the script
+inside it, pinned in the content security policy by its hash in place of
+'self', which no script of a page opened from a file would match.
+
+The head carries the window's caption as its title and the program's icon
+from the start, as a data address: before the script runs, the document
+is complete, and a browser that asks for an icon finds one and fetches
+none (the policy would refuse /favicon.ico).
 
 The WebAssembly is compiled and instantiated at once from its bytes rather
 than in the background: the module is small, and waiting for the
@@ -25,13 +29,14 @@ page, without waiting for the script to come and run; the script's window
 takes its place when it is shown. The style sheet is pinned in the policy
 by its hash, as the single file's script is.
 
-make_page.py SHELL SCRIPT OUTPUT [--inline] [--prerender NODE PRERENDER]
+make_page.py SHELL SCRIPT OUTPUT LAYOUT_JSON ICON_PNG [--inline] [--prerender NODE PRERENDER]
              [--app NODE MANIFEST_TOOL SERVICE_WORKER ICON...]
 """
 
 import argparse
 import base64
 import hashlib
+import html as markup
 import json
 import os
 import struct
@@ -150,6 +155,8 @@ def main() -> int:
     parser.add_argument("shell", help="the page's HTML shell")
     parser.add_argument("script", help="the script that the build made")
     parser.add_argument("output", help="the HTML file to write")
+    parser.add_argument("layout", help="the layout as JSON, for the page's title")
+    parser.add_argument("icon", help="the page's icon, a PNG")
     parser.add_argument("--inline", action="store_true", help="the script inside the page")
     parser.add_argument("--prerender", nargs=2, metavar=("NODE", "PRERENDER"),
                         help="the window written into the page as markup")
@@ -157,16 +164,25 @@ def main() -> int:
                         help="the page also an app (beside its script only)")
     arguments = parser.parse_args()
     shell_path, script_path, output_path = arguments.shell, arguments.script, arguments.output
+    layout_path, icon_path = arguments.layout, arguments.icon
     inline, prerender, app = arguments.inline, arguments.prerender, arguments.app
     if app is not None and (inline or len(app) < 4):
         parser.error("--app goes with a page beside its script, and names node, the manifest "
                      "tool, the service worker and the icons")
     with open(shell_path, encoding="utf-8") as shell:
         html = shell.read()
-    if html.count(PLACEHOLDER) != 1 or html.count(SELF) != 1 or html.count(SELF_POLICY_END) != 1:
-        print(f"{shell_path}: needs one {PLACEHOLDER}, one {SELF} and one {SELF_POLICY_END}",
-              file=sys.stderr)
+    if (html.count(PLACEHOLDER) != 1 or html.count(SELF) != 1 or html.count(SELF_POLICY_END) != 1
+            or html.count("</head>") != 1):
+        print(f"{shell_path}: needs one {PLACEHOLDER}, one {SELF}, one {SELF_POLICY_END} "
+              "and one </head>", file=sys.stderr)
         return 1
+    with open(layout_path, encoding="utf-8") as layout:
+        caption = json.load(layout)["caption"]
+    with open(icon_path, "rb") as icon:
+        icon_data = base64.b64encode(icon.read()).decode()
+    html = html.replace("</head>", f"<title>{markup.escape(caption, quote=False)}</title>\n"
+                        f'<link rel="icon" type="image/png" href="data:image/png;base64,{icon_data}">\n'
+                        "</head>")
     if prerender is not None and inline:
         # The script as the build wrote it, which takes its WebAssembly from
         # inside itself.
@@ -192,10 +208,8 @@ def main() -> int:
     else:
         name = os.path.basename(script_path)
         wasm = os.path.splitext(name)[0] + ".wasm"
-        # The script fetches its WebAssembly only once it runs: ask for both at once.
-        preload = (f'<link rel="preload" href="{wasm}" as="fetch" type="application/wasm" '
-                   "crossorigin>\n</head>")
-        html = html.replace("</head>", preload, 1)
+        # No preload of the WebAssembly: WebKit does not give a preloaded
+        # response to the script's fetch, and would download it twice.
         with open(script_path, encoding="utf-8") as script:
             code = script.read()
         loader = STREAMING.format(wasm=wasm)

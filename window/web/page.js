@@ -34,16 +34,46 @@ mergeInto(LibraryManager.library, {
       Page.texts[position] = text;
     },
 
-    // Tab and Shift+Tab go round the window's stops, as in a dialog, rather
-    // than out of the page; the program says where (page_watch_tab).
+    // The stop that last had the focus: a click on the window's background
+    // takes the focus from it, but the next Tab goes on from there, as in
+    // the desktop window.
+    lastFocused: null,
+
+    // Where Tab and Shift+Tab go: the program says (page_watch_tab).
     onTab: null,
+
+    // Tab and Shift+Tab go round the window's stops, as in a dialog, rather
+    // than out of the page; they are heard on the document, so that they do
+    // so wherever the focus is. The arrow keys go round a group of option
+    // buttons, checking each, the same in every browser.
     onKeyDown: function(event) {
-      if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
-      if (!Page.onTab) return;
-      var target = Page.onTab(Page.controls.indexOf(document.activeElement), event.shiftKey);
-      if (target < 0) return;
+      if (!Page.root || !Page.root.isConnected || Page.root.inert) return;
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
+      var focused = document.activeElement;
+      // WebKitGTK names Shift+Tab's key "Unidentified"; its code is still Tab's.
+      if (event.key === 'Tab' || event.keyCode === 9) {
+        if (!Page.onTab) return;
+        var from = Page.root.contains(focused) ? focused : Page.lastFocused;
+        var target = Page.onTab(Page.controls.indexOf(from), event.shiftKey);
+        if (target < 0) return;
+        event.preventDefault();
+        Page.controls[target].focus();
+        return;
+      }
+      var steps = {ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1};
+      if (!(event.key in steps) || event.shiftKey || !focused || focused.type !== 'radio' ||
+          !Page.root.contains(focused)) {
+        return;
+      }
+      var group = Array.prototype.filter.call(
+        Page.root.querySelectorAll('input[name="' + focused.name + '"]'),
+        function(option) { return option.offsetParent !== null && !option.disabled; });
+      var at = group.indexOf(focused);
+      var option = group[(at + steps[event.key] + group.length) % group.length];
       event.preventDefault();
-      Page.controls[target].focus();
+      option.focus();
+      // A click checks it and tells the program, as the browser's own move does.
+      if (!option.checked) option.click();
     },
 
     show: function() {
@@ -97,7 +127,8 @@ mergeInto(LibraryManager.library, {
     root.style.fontSize = pointSize + 'pt';
     root.style.fontWeight = String(weight);
     root.style.fontStyle = italic ? 'italic' : 'normal';
-    root.addEventListener('keydown', Page.onKeyDown);
+    root.addEventListener('focusin', function(event) { Page.lastFocused = event.target; });
+    document.addEventListener('keydown', Page.onKeyDown);
     holder.appendChild(root);
     Page.holder = holder;
     Page.root = root;
@@ -115,15 +146,20 @@ mergeInto(LibraryManager.library, {
     document.title = Page.string(title, length);
   },
 
+  // The shipped page has the icon in its head already: the program's takes
+  // its place, so that the document has one icon.
   page_set_icon: function(png, size) {
     var bytes = HEAPU8.subarray(png, png + size);
     var binary = '';
     for (var i = 0; i < bytes.length; ++i) binary += String.fromCharCode(bytes[i]);
-    var link = document.createElement('link');
-    link.rel = 'icon';
+    var link = document.head.querySelector('link[rel="icon"]');
+    if (!link) {
+      link = document.createElement('link');
+      link.rel = 'icon';
+      document.head.appendChild(link);
+    }
     link.type = 'image/png';
     link.href = 'data:image/png;base64,' + btoa(binary);
-    document.head.appendChild(link);
   },
 
   // The frame's title cuts its etched edge, as a window's group box does: the
@@ -147,8 +183,10 @@ mergeInto(LibraryManager.library, {
     legend.style.lineHeight = '1.2';
     legend.style.whiteSpace = 'nowrap';
     legend.style.backgroundColor = 'inherit';
-    frame.appendChild(edge);
+    // A fieldset's legend is its first child; it is drawn above the edge.
+    legend.style.zIndex = '1';
     frame.appendChild(legend);
+    frame.appendChild(edge);
     Page.add(position, container, frame, frame, legend);
   },
 
@@ -181,6 +219,12 @@ mergeInto(LibraryManager.library, {
     box.style.overflowY = 'scroll';
     box.wrap = 'soft';
     box.spellcheck = false;
+    // A read-only box shows no caret, and WebKit draws it no focus ring of
+    // its own: the ring that a focused control has, drawn while it has the focus.
+    box.addEventListener('focus', function() {
+      box.style.outline = '2px solid -webkit-focus-ring-color';
+    });
+    box.addEventListener('blur', function() { box.style.outline = ''; });
     Page.add(position, container, box, box, box);
   },
 

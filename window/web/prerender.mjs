@@ -55,6 +55,10 @@ class Element {
     delete this.attributes[name];
   }
   addEventListener() {}
+  // Only the head is searched (for its icon), and nothing is found.
+  querySelector() {
+    return null;
+  }
   focus() {}
   setSelectionRange() {}
 }
@@ -73,6 +77,7 @@ const document = {
   // the script.
   documentElement: {clientWidth: 1e6, clientHeight: 1e6},
   getElementById: () => null,
+  addEventListener() {},
   createElement: (tag) => tag === 'textarea' ? new HTMLTextAreaElement(tag) : new Element(tag),
 };
 const folder = dirname(scriptPath);
