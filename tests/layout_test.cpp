@@ -320,6 +320,17 @@ layout::CheckedOptions checkedOption(int index) {
 }
 
 TEST(Keyboard, OnlyTheShownTextBoxTheSliderAndTheOptionsTakeTheFocus) {
+    // Which option is checked is asked of the option buttons alone.
+    std::vector<std::size_t> asked;
+    EXPECT_EQ(layout::checkedOption([&](std::size_t position) {
+                  asked.push_back(position);
+                  return position == at("Option1", 1);
+              }),
+              at("Option1", 1));
+    for (std::size_t position : asked) {
+        EXPECT_EQ(layout::kControls[position].kind, layout::ControlKind::OptionButton);
+    }
+
     std::vector<std::string> focusable;
     for (const auto& entry : layout::kControls) {
         if (layout::takesFocus(entry)) {
@@ -395,12 +406,14 @@ TEST(Descriptions, TheSelectedOptionCarriesTheShareAndOnlyChangesChangeAnything)
         SCOPED_TRACE("option " + std::to_string(step.checked) + ", share " +
                      std::to_string(step.share));
         std::vector<std::pair<int, std::string>> changes;
-        descriptions.show(checkedOption(step.checked), step.share,
-                          [&](std::size_t position, const std::string& text) {
-                              const auto& entry = layout::kControls[position];
-                              EXPECT_EQ(entry.kind, layout::ControlKind::OptionButton);
-                              changes.emplace_back(entry.index, text);
-                          });
+        const std::optional<std::size_t> selected =
+            step.checked < 0 ? std::nullopt
+                             : std::optional<std::size_t>(at("Option1", step.checked));
+        descriptions.show(selected, step.share, [&](std::size_t position, const std::string& text) {
+            const auto& entry = layout::kControls[position];
+            EXPECT_EQ(entry.kind, layout::ControlKind::OptionButton);
+            changes.emplace_back(entry.index, text);
+        });
         std::sort(changes.begin(), changes.end());
         EXPECT_EQ(changes, step.changes);
     }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,15 +15,32 @@
 // new selection, changes what the options carry.
 class OptionDescriptions {
 public:
-    // Sets the description of the option button at `position` in
-    // layout::kControls; an empty text takes it away.
-    using Describe = std::function<void(std::size_t position, const std::string& text)>;
-
-    // `share` has just been shown with the options `checked`; calls
-    // `describe` for each option whose description changes.
-    void show(const layout::CheckedOptions& checked, int share, const Describe& describe);
+    // `share` has just been shown with the option at `selected` in
+    // layout::kControls checked (empty: none is); calls
+    // describe(position, text) for each option whose description changes, an
+    // empty text taking it away. A tick that changes nothing costs one
+    // comparison.
+    template <typename Describe>
+    void show(std::optional<std::size_t> selected, int share, Describe&& describe) {
+        if (shown_ && selected == selected_ && share == share_) {
+            return;
+        }
+        shown_ = true;
+        selected_ = selected;
+        share_ = share;
+        const std::string shown = layout::shareOfPeople(share);
+        for (std::size_t position : layout::kOptionPositions) {
+            const std::string& text = position == selected ? shown : kNothing;
+            if (said_[position] != text) {
+                said_[position] = text;
+                describe(position, text);
+            }
+        }
+    }
 
 private:
+    inline static const std::string kNothing;
+
     bool shown_ = false;
     std::optional<std::size_t> selected_;
     int share_ = 0;

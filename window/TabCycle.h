@@ -24,15 +24,39 @@ constexpr bool takesFocus(const ControlSpec& entry) {
 // Which option buttons are checked, by position in kControls.
 using CheckedOptions = std::array<bool, kControls.size()>;
 
+// The positions in kControls of the option buttons, found when compiled:
+// every tick asks which of them is checked.
+inline constexpr auto kOptionPositions = [] {
+    std::array<std::size_t, static_cast<std::size_t>(itemCount("Option1"))> positions{};
+    std::size_t count = 0;
+    for (std::size_t position = 0; position < kControls.size(); ++position) {
+        if (kControls[position].kind == ControlKind::OptionButton) {
+            positions[count++] = position;
+        }
+    }
+    return positions;
+}();
+
 // Asks isChecked(position) of each option button, and of nothing else.
 template <typename IsChecked>
 CheckedOptions checkedOptions(IsChecked&& isChecked) {
     CheckedOptions checked{};
-    for (std::size_t position = 0; position < kControls.size(); ++position) {
-        checked[position] =
-            kControls[position].kind == ControlKind::OptionButton && isChecked(position);
+    for (std::size_t position : kOptionPositions) {
+        checked[position] = isChecked(position);
     }
     return checked;
+}
+
+// The position of the first option button for which isChecked(position)
+// holds; empty when none does.
+template <typename IsChecked>
+std::optional<std::size_t> checkedOption(IsChecked&& isChecked) {
+    for (std::size_t position : kOptionPositions) {
+        if (isChecked(position)) {
+            return position;
+        }
+    }
+    return std::nullopt;
 }
 
 // The tab stops in tab order, as positions in kControls; `count` of them are

@@ -367,11 +367,13 @@ void MainForm::SetShareDisplay(std::int32_t value) {
 }
 
 void MainForm::describeShownShare(std::int32_t value) {
-    descriptions_.show(
-        checkedOptions(), value, [this](std::size_t position, const std::string& text) {
-            // Raises the change for a screen reader.
-            widgets_[position]->setAccessibleDescription(QString::fromStdString(text));
-        });
+    const auto selected = layout::checkedOption([this](std::size_t position) {
+        return static_cast<const QRadioButton*>(widgets_[position])->isChecked();
+    });
+    descriptions_.show(selected, value, [this](std::size_t position, const std::string& text) {
+        // Raises the change for a screen reader.
+        widgets_[position]->setAccessibleDescription(QString::fromStdString(text));
+    });
 }
 
 layout::CheckedOptions MainForm::checkedOptions() const {

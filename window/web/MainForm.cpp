@@ -174,7 +174,9 @@ void MainForm::SetShareDisplay(std::int32_t value) {
         throw runtime_errors::invalidPropertyValue();
     }
     page::setValue(positionOf(*kPosition), value);
-    descriptions_.show(checkedOptions(), value, [](std::size_t position, const std::string& text) {
+    const auto selected = layout::checkedOption(
+        [](std::size_t position) { return page::isChecked(positionOf(position)); });
+    descriptions_.show(selected, value, [](std::size_t position, const std::string& text) {
         page::setDescription(positionOf(position), text);
     });
 }

@@ -546,8 +546,10 @@ void MainForm::SetShareDisplay(std::int32_t value) {
     }
     SendMessageW(slider, TBM_SETPOS, TRUE, static_cast<LPARAM>(value));
     annotateShare();
-    descriptions_.show(checkedOptions(), value,
-                       [this](std::size_t position, const std::string& text) {
-                           annotations_.setDescription(children_[position], text);
-                       });
+    const auto selected = layout::checkedOption([this](std::size_t position) {
+        return SendMessageW(children_[position], BM_GETCHECK, 0, 0) == BST_CHECKED;
+    });
+    descriptions_.show(selected, value, [this](std::size_t position, const std::string& text) {
+        annotations_.setDescription(children_[position], text);
+    });
 }
