@@ -11,6 +11,7 @@ mergeInto(LibraryManager.library, {
     boxes: [],      // the element that is placed and coloured (an option's label)
     texts: [],      // where a control's text goes
     descriptions: [],  // by position: the element that holds a control's description
+    heading: null,  // the caption, for a screen reader
 
     // The C++ side passes every string with its length: decoded at once, with
     // no search for an end in the heap.
@@ -57,7 +58,8 @@ mergeInto(LibraryManager.library, {
         var target = Page.onTab(Page.controls.indexOf(from), event.shiftKey);
         if (target < 0) return;
         event.preventDefault();
-        Page.controls[target].focus();
+        // Moved by a key: with the ring, as the browser's own Tab would.
+        Page.controls[target].focus({focusVisible: true});
         return;
       }
       var steps = {ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1};
@@ -71,7 +73,7 @@ mergeInto(LibraryManager.library, {
       var at = group.indexOf(focused);
       var option = group[(at + steps[event.key] + group.length) % group.length];
       event.preventDefault();
-      option.focus();
+      option.focus({focusVisible: true});
       // A click checks it and tells the program, as the browser's own move does.
       if (!option.checked) option.click();
     },
@@ -94,25 +96,48 @@ mergeInto(LibraryManager.library, {
       Page.fit();
       body.appendChild(Page.holder);
       window.addEventListener('resize', Page.fit);
+      // A zoom set on the document changes its size in its own pixels.
+      if (typeof ResizeObserver === 'function') {
+        new ResizeObserver(function() { Page.fit(); }).observe(document.documentElement);
+      }
     },
 
     // On a viewport smaller than the window the whole window shrinks to fit;
     // otherwise it keeps its size.
+    //
+    // A CSS zoom on the document (as a reader's style tool may set) makes
+    // every pixel of the page larger: the viewport then holds fewer of them,
+    // and the body is made as high as the viewport in those pixels, so that
+    // the window stays centred in view rather than below it.
     fit: function() {
       var width = parseFloat(Page.root.style.width);
       var height = parseFloat(Page.root.style.height);
       var viewport = document.documentElement;
-      var scale = Math.min(1, viewport.clientWidth / width, viewport.clientHeight / height);
+      var zoom = Page.zoom();
+      var across = viewport.clientWidth / zoom;
+      var down = viewport.clientHeight / zoom;
+      var scale = Math.min(1, across / width, down / height);
       Page.root.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
       Page.holder.style.width = width * scale + 'px';
       Page.holder.style.height = height * scale + 'px';
+      document.body.style.minHeight = zoom === 1 ? '100vh' : down + 'px';
+    },
+
+    // How many of the screen's CSS pixels one of the body's is.
+    zoom: function() {
+      var body = document.body;
+      if (body.currentCSSZoom) return body.currentCSSZoom;
+      if (typeof getComputedStyle !== 'function') return 1;
+      var of = function(element) { return parseFloat(getComputedStyle(element).zoom) || 1; };
+      return of(document.documentElement) * of(body);
     },
   },
 
   page_create_window__deps: ['$Page'],
   page_create_window: function(name, nameLength, width, height, red, green, blue, face,
                                faceLength, pointSize, weight, italic) {
-    var holder = document.createElement('div');
+    // The page's main part is the window.
+    var holder = document.createElement('main');
     holder.style.flex = 'none';
     holder.style.overflow = 'hidden';
     var root = document.createElement('div');
@@ -129,6 +154,18 @@ mergeInto(LibraryManager.library, {
     root.style.fontStyle = italic ? 'italic' : 'normal';
     root.addEventListener('focusin', function(event) { Page.lastFocused = event.target; });
     document.addEventListener('keydown', Page.onKeyDown);
+    // The caption, which a desktop window has in its title bar, as the page's
+    // heading: for a screen reader, not drawn.
+    var heading = document.createElement('h1');
+    heading.style.position = 'absolute';
+    heading.style.width = '1px';
+    heading.style.height = '1px';
+    heading.style.margin = '0';
+    heading.style.overflow = 'hidden';
+    heading.style.clipPath = 'inset(50%)';
+    heading.style.whiteSpace = 'nowrap';
+    root.appendChild(heading);
+    Page.heading = heading;
     holder.appendChild(root);
     Page.holder = holder;
     Page.root = root;
@@ -144,6 +181,7 @@ mergeInto(LibraryManager.library, {
   page_set_title__deps: ['$Page'],
   page_set_title: function(title, length) {
     document.title = Page.string(title, length);
+    Page.heading.textContent = document.title;
   },
 
   // The shipped page has the icon in its head already: the program's takes
@@ -219,12 +257,6 @@ mergeInto(LibraryManager.library, {
     box.style.overflowY = 'scroll';
     box.wrap = 'soft';
     box.spellcheck = false;
-    // A read-only box shows no caret, and WebKit draws it no focus ring of
-    // its own: the ring that a focused control has, drawn while it has the focus.
-    box.addEventListener('focus', function() {
-      box.style.outline = '2px solid -webkit-focus-ring-color';
-    });
-    box.addEventListener('blur', function() { box.style.outline = ''; });
     Page.add(position, container, box, box, box);
   },
 
@@ -381,7 +413,9 @@ mergeInto(LibraryManager.library, {
     var box = Page.controls[position];
     if (!box) return;
     if (box instanceof HTMLTextAreaElement) box.setSelectionRange(0, 0);
-    box.focus({preventScroll: true});
+    // With its ring: a read-only box shows no caret, and WebKit draws the
+    // ring of a focus from a script only when asked to.
+    box.focus({preventScroll: true, focusVisible: true});
   },
 
   page_show_report__deps: ['$Page'],
