@@ -38,6 +38,9 @@ packages=(
     # the page: the WebAssembly compiler, node to run its tests and the driver's installer,
     # and the browser that the driver starts
     emscripten nodejs chromium
+    # the release: the Windows Installer package (wixl, the libmsi bindings that finish it,
+    # msiinfo that reads it), signing (osslsigncode, and openssl for the test's certificate)
+    wixl msitools gir1.2-libmsi-1.0 python3-gi osslsigncode openssl git
 )
 # A Node.js from elsewhere brings its own npm, and conflicts with Debian's.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
