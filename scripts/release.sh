@@ -64,6 +64,9 @@ linux() {
 
 web() {
     local dir=$build/web
+    # The web preset's environment, which a build outside the preset's own
+    # folder does not get from it.
+    export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
     cmake --preset web -B "$dir"
     cmake --build "$dir" -j "$jobs" --target memory-types-page memory-types-single
     cp "$dir/single/memory-types.html" "$dist/"
