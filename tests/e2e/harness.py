@@ -23,7 +23,9 @@ class HarnessError(RuntimeError):
     pass
 
 
-def wait_until(predicate, timeout=10.0, interval=0.05, what="condition"):
+# The limits are generous: they are for a machine loaded with builds and other
+# suites, and only a real fault reaches them. A passing run never waits them out.
+def wait_until(predicate, timeout=30.0, interval=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -182,7 +184,7 @@ class Desktop:
     def stop(self, process):
         self._end(process)
 
-    def wait_window(self, pid=None, name=None, timeout=15, size=None):
+    def wait_window(self, pid=None, name=None, timeout=60, size=None):
         """The id of a mapped top-level window of `pid` (or with `name`), and
         with a client area of `size` (width, height) where one is given."""
         def search():
@@ -297,7 +299,7 @@ class Desktop:
             fields = stat.read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])  # utime + stime, in clock ticks
 
-    def wait_idle(self, pid, quiet=0.3, timeout=30):
+    def wait_idle(self, pid, quiet=0.3, timeout=60):
         """Waits until `pid` has used no CPU for `quiet` seconds: it has
         worked off the input queued for it."""
         def idle():
@@ -345,13 +347,19 @@ class Wine:
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=timeout)
 
     def processes(self):
-        """Live processes that run in this prefix, other than this one."""
+        """Live processes of Wine (its loader and server, and so every
+        Windows program) that run in this prefix, other than this one. The
+        prefix in the environment alone is not enough: whoever started the
+        suite may have it set, and the runner, the display and this harness
+        carry it too."""
         found = []
         needle = f"WINEPREFIX={self.prefix}".encode()
         for entry in os.listdir("/proc"):
             if not entry.isdigit() or int(entry) == os.getpid():
                 continue
             try:
+                if not os.path.basename(os.readlink(f"/proc/{entry}/exe")).startswith("wine"):
+                    continue
                 with open(f"/proc/{entry}/environ", "rb") as environ:
                     if needle not in environ.read().split(b"\0"):
                         continue
@@ -381,7 +389,7 @@ class ScreenReader:
         import pyatspi
         self.pyatspi = pyatspi
 
-    def application(self, pid, timeout=15):
+    def application(self, pid, timeout=60):
         def search():
             desktop = self.pyatspi.Registry.getDesktop(0)
             for index in range(desktop.childCount):

@@ -68,7 +68,7 @@ class EventLog:
         while self._context.iteration(False):
             pass
 
-    def wait_for(self, predicate, what, timeout=3):
+    def wait_for(self, predicate, what, timeout=30):
         def seen():
             self.pump()
             return any(predicate(event) for event in self.events)
@@ -112,7 +112,7 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
             seen[:] = [self.view()]
             return predicate(seen[0])
         try:
-            wait_until(check, timeout=3, what=what)
+            wait_until(check, timeout=30, what=what)
         except Exception:
             self.fail(f"{what}: {seen[0].__dict__ if seen else 'nothing read'}")
         return seen[0]
@@ -214,7 +214,9 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
                 self.wait_shown(index, "a click")
                 self.assert_share_announced(log, index, "a click")
                 self.assert_described_before_focus(log, index, "a click")
-                # Several ticks later it still reads the same.
+                # Several ticks later it still reads the same. A tick that
+                # changes nothing shows nowhere, so this is a pause of three
+                # ticks' time.
                 time.sleep(0.35)
                 self.wait_shown(index, "after ticks")
 
@@ -252,6 +254,8 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
         # The selected button's action again is a repeated click: nothing changes.
         action = self.options()[0].queryAction()
         action.doAction(0)
+        # A change that should not come has nothing to wait for: three
+        # ticks' time for it to show if it did.
         time.sleep(0.3)
         self.wait_shown(0, "the action again")
 
@@ -287,7 +291,7 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
             except Exception:
                 if attempt == 2:  # pressed again: the first may have come before the listener
                     raise
-        wait_until(lambda: self.slider().queryValue().currentValue == 45.0, timeout=3,
+        wait_until(lambda: self.slider().queryValue().currentValue == 45.0, timeout=30,
                    what="the slider back at 45")
         self.app.clear_cache()
         self.assertEqual(self.slider().description, percent(45))

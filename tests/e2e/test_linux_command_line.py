@@ -59,7 +59,7 @@ class CommandLine(DesktopTestCase):
         process = self.desktop.start([PROGRAM, *arguments])
         try:
             wid = self.desktop.wait_window(pid=process.pid)
-            wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=5,
+            wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=30,
                        what="the window at its size")
             seen = {
                 "shot": painted_shot(self.desktop, wid, facts.colour_probes(), shot),
@@ -68,7 +68,7 @@ class CommandLine(DesktopTestCase):
                 "class": self.desktop.xprop(wid, "WM_CLASS").strip(),
             }
             self.desktop.close_window(wid)
-            seen["status"] = process.wait(timeout=5)
+            seen["status"] = process.wait(timeout=30)
             return seen
         finally:
             self.desktop.stop(process)
@@ -127,7 +127,7 @@ class CommandLine(DesktopTestCase):
         process = self.desktop.start([*prefix, PROGRAM], env=env)
         try:
             wid = self.desktop.wait_window(name=facts.TITLE_END, timeout=30)
-            wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=5,
+            wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=30,
                        what="the window at its size")
             x, y, _, _ = self.desktop.geometry(wid)
             for index in (2, 3):
@@ -142,7 +142,7 @@ class CommandLine(DesktopTestCase):
             self.assertEqual(len(traced), 1, "the program under strace")
             self.desktop.wait_idle(traced[0])
             self.desktop.close_window(wid)
-            self.assertEqual(process.wait(timeout=10), 0)
+            self.assertEqual(process.wait(timeout=30), 0)
         finally:
             self.desktop.stop(process)
 

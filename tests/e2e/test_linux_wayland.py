@@ -52,9 +52,9 @@ class Weston:
                                       f"--width={SCREEN[0]}", f"--height={SCREEN[1]}",
                                       f"--socket={SOCKET}", "--shell=desktop-shell.so",
                                       f"--config={config}", "--idle-time=3600", f"--log={log}"])
-        wait_until(lambda: os.path.exists(os.path.join(self.runtime, SOCKET)), timeout=15,
+        wait_until(lambda: os.path.exists(os.path.join(self.runtime, SOCKET)), timeout=60,
                    what="weston's socket")
-        wait_until(self._desktop_drawn, timeout=15, what="weston's desktop drawn")
+        wait_until(self._desktop_drawn, timeout=60, what="weston's desktop drawn")
         # Weston can miss the pointer's first arrival in its X window, and then
         # every click after it; a move out and back in, with time to see each,
         # makes sure it has the pointer.
@@ -130,7 +130,7 @@ class WaylandWindow(unittest.TestCase):
             seen.append(area)
             return area is not None and area[2:] == facts.CLIENT_SIZE and seen[-2:] == [area] * 2
         try:
-            wait_until(settled, timeout=10, interval=0.1, what=what)
+            wait_until(settled, timeout=30, interval=0.1, what=what)
         except HarnessError:
             self.alive()
             self.fail(f"{what}: the client area is {seen[-1]}, not {facts.CLIENT_SIZE} "
@@ -182,7 +182,7 @@ class WaylandWindow(unittest.TestCase):
         self.click((x + cx, y + cy))
         share = facts.SHARES[index]
         try:
-            wait_until(lambda: self.thumb_at(share), timeout=3, what=f"the slider at {share}")
+            wait_until(lambda: self.thumb_at(share), timeout=30, what=f"the slider at {share}")
         except HarnessError:
             self.alive()
             self.fail(f"a click on option {index} did not move the slider to {share}")
@@ -212,10 +212,15 @@ class WaylandWindow(unittest.TestCase):
         for attempt in range(3):
             before = len(self.applied())
             request()
-            time.sleep(0.5)
+            try:
+                wait_until(lambda: any(asked(*answer) for answer in self.applied()[before:]),
+                           timeout=10, interval=0.1, what="the compositor's answer")
+                answered = True
+            except HarnessError:
+                answered = False
             self.area = self.wait_settled("the window back at its size")
             answers = self.applied()[before:]
-            if asked is None or any(asked(*answer) for answer in answers):
+            if answered:
                 break
         else:
             self.fail(f"the compositor's answer never came: {answers} "

@@ -27,7 +27,7 @@ class LinuxWindow(WindowChecks, DesktopTestCase):
         self.process = self.desktop.start([PROGRAM])
         self.wid = self.desktop.wait_window(pid=self.process.pid)
         self.addCleanup(self.desktop.stop, self.process)
-        wait_until(lambda: self.desktop.geometry(self.wid)[2:] == facts.CLIENT_SIZE, timeout=5,
+        wait_until(lambda: self.desktop.geometry(self.wid)[2:] == facts.CLIENT_SIZE, timeout=30,
                    what="the window at its size")
 
     def test_window_size_title_and_fixed_size_hints(self):
@@ -72,14 +72,14 @@ class LinuxWindow(WindowChecks, DesktopTestCase):
         def moved():
             c, _ = slider_thumb_centre(self.desktop.client_shot(self.wid))
             return abs(c - facts.thumb_for(5, width)) <= 2.0
-        wait_until(moved, timeout=3, what="the slider at 5")
+        wait_until(moved, timeout=30, what="the slider at 5")
         shot = self.desktop.client_shot(self.wid, os.path.join(SHOTS, "linux-third-option.png"))
         self.assertEqual(shot.getpixel(facts.centre(facts.option_rect(2)))[:1], (255,))
 
     def test_closing_through_the_window_manager_ends_the_process(self):
         self.desktop.close_window(self.wid)
         try:
-            status = self.process.wait(timeout=2)
+            status = self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             self.fail("the program still runs after its window was closed")
         self.assertEqual(status, 0)

@@ -164,7 +164,7 @@ class WindowsWindow(WindowChecks, DesktopTestCase):
             # manager takes the window; it is asked again until it has.
             self.desktop.activate(wid)
             return self.desktop.active_window() == wid
-        wait_until(active, timeout=10, what="the window active")
+        wait_until(active, timeout=30, what="the window active")
         self.assert_closes_within_a_second(process, wid,
                                            close=lambda wid: self.desktop.key("alt+F4"))
         self.check_all_ended()

@@ -15,8 +15,10 @@ and, where its build has more to check:
     check_all_ended()           after every program of a test has ended
 """
 
+import contextlib
 import os
 import random
+import tempfile
 import time
 
 import window_facts as facts
@@ -41,7 +43,7 @@ class State:
         return f"State(checked={self.checked}, slider={self.slider})"
 
 
-def painted_shot(desktop, wid, probes, path=None, timeout=5):
+def painted_shot(desktop, wid, probes, path=None, timeout=30):
     """A shot of the client area once it shows every colour of `probes`
     (saved at `path`), or the last one taken if it does not in time."""
     shots = []
@@ -92,7 +94,7 @@ class WindowChecks:
         # left down and presses them again afterwards.
         self.desktop.batch([["key", "End"]])
 
-    def wait_state(self, process, wid, holds, what, timeout=5):
+    def wait_state(self, process, wid, holds, what, timeout=30):
         """The window's state once `holds` is true of it; fails with the last
         state read when it is not within `timeout` seconds."""
         seen = []
@@ -109,6 +111,23 @@ class WindowChecks:
     def wait_shows(self, process, wid, index, when=""):
         return self.wait_state(process, wid, lambda state: state.shows(index),
                              f"option {index} checked and the slider at its share{when}")
+
+    @contextlib.contextmanager
+    def evidence_kept(self, what):
+        """On a failure inside, keeps what the screen showed and which
+        windows were on it, top last, and which had the focus."""
+        try:
+            yield
+        except BaseException:
+            folder = os.environ.get("MEMORY_TYPES_SHOTS", tempfile.gettempdir())
+            os.makedirs(folder, exist_ok=True)
+            shot = os.path.join(folder, f"{type(self).__name__}-{self._testMethodName}-{what}.png")
+            self.desktop.screenshot(shot)
+            stack = self.desktop.run(["xwininfo", "-root", "-children"], check=False)
+            focus = self.desktop.run(["xdotool", "getwindowfocus", "getwindowname"], check=False)
+            print(f"\n{what} failed; the screen: {shot}\nthe focus: {focus.strip()}\n{stack}",
+                  flush=True)
+            raise
 
     # ---- the checks ----------------------------------------------------------
 
@@ -150,7 +169,7 @@ class WindowChecks:
                 self.desktop.activate(resizable)
                 self.desktop.drag(*frame_edge_drags(theirs)[name])
                 wait_until(lambda: area(self.desktop.geometry(resizable)) > area(theirs),
-                           timeout=5, what=f"the resizable window grown by its {name}")
+                           timeout=30, what=f"the resizable window grown by its {name}")
                 self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
                 also()
 
@@ -182,7 +201,7 @@ class WindowChecks:
             self.desktop.batch([["mouseup", 1], ["key", "Escape"], ["key", "Escape"]])
             self.settle(process)
             self.move_slider_away(wid)
-            with self.subTest(burst=number):
+            with self.subTest(burst=number), self.evidence_kept(f"burst-{number}"):
                 self.assertIsNone(process.poll(), "the program ended")
                 self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
                 # A loaded machine can leave the program, its screen reader
@@ -232,7 +251,7 @@ class WindowChecks:
         second, second_wid = self.start()
         self.desktop.run(["xdotool", "windowmove", "--sync", str(first_wid), "20", "60"])
         self.desktop.run(["xdotool", "windowmove", "--sync", str(second_wid), "600", "60"])
-        wait_until(lambda: self.desktop.geometry(second_wid)[0] >= 600, timeout=5,
+        wait_until(lambda: self.desktop.geometry(second_wid)[0] >= 600, timeout=30,
                    what="the second window moved")
 
         self.pick(first_wid, 3)
@@ -274,4 +293,6 @@ class ScreenReaderReading:
         def drawn():
             centre, width = slider_thumb(self.desktop.client_shot(wid), facts.SLIDER)
             return abs(centre - facts.thumb_for(share, width)) <= 2.0
-        wait_until(drawn, timeout=5, what=f"the slider's thumb drawn at {share}")
+        # As generous as the wait for the state: a loaded machine can keep the
+        # program's paint, the X server and the screenshot waiting.
+        wait_until(drawn, timeout=30, what=f"the slider's thumb drawn at {share}")

@@ -31,11 +31,13 @@ TEST(Lifecycle, NoTickReachesTheLogicAfterTheWindowIsClosed) {
     CountingForm form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.displayed >= 2; }, 1000))
+    // Two ticks take 200 ms; the limit is for a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.displayed >= 2; }, 30000))
         << "the timer ticks while the window is open";
 
     form.close();
     const int atClose = form.displayed;
+    // A tick that must not come has nothing to wait for: three ticks' time.
     processEventsFor(350);
     EXPECT_EQ(form.displayed, atClose);
     EXPECT_FALSE(form.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());

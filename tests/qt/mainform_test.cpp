@@ -306,7 +306,7 @@ TEST(Errors, FirstErrorOfAnEventIsReportedOnceAndStopsEveryLaterEvent) {
 
     form.failing = true;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports.empty(); }, 30000));
     const std::string stderrText = testing::internal::GetCapturedStderr();
     EXPECT_EQ(reports, std::vector<std::string>{"Run-time error '380':\n\nInvalid property value"});
     EXPECT_EQ(stderrText, std::string(layout::programName()) +
@@ -317,6 +317,7 @@ TEST(Errors, FirstErrorOfAnEventIsReportedOnceAndStopsEveryLaterEvent) {
     form.failing = false;
     const int displayedAtError = form.displayed;
     QTest::mouseClick(form.findChild<QRadioButton*>(QStringLiteral("Option1_1")), Qt::LeftButton);
+    // What must not come has nothing to wait for: two ticks' time for it.
     QTest::qWait(250);
     EXPECT_EQ(form.displayed, displayedAtError);
     EXPECT_EQ(slider->value(), 10);

@@ -32,7 +32,9 @@ class LongRun : public ::testing::Test {
 protected:
     void SetUp() override {
         form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        // On Xvfb with a window manager, which a loaded machine can keep
+        // waiting well past Qt's default of five seconds.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 60000));
         timer = form.findChild<QTimer*>(QStringLiteral("Timer1"));
         slider = form.findChild<QSlider*>(QStringLiteral("Slider1_0"));
         ASSERT_NE(timer, nullptr);

@@ -1,10 +1,11 @@
-// What assistive technology is told about the page: the driver's snapshot of
-// Chromium's accessibility tree.
+// What assistive technology is told about the page: each control found by
+// its role and name in every engine, and, where the driver gives it, the
+// accessibility tree itself (Chromium's snapshot).
 
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {layoutTable, servedPage} from './browser.mjs';
+import {engine, findByRole, layoutTable, servedPage} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -20,8 +21,22 @@ function flatten(node, into = []) {
 }
 
 const options = [0, 1, 2, 3].map((index) => table.byId[`Option1_${index}`]);
+const tree = engine.name === 'chromium' ? {} : {skip: engine.lacks.accessibilityTree};
 
-test('four radio buttons named by their captions in a named group, one checked', async () => {
+test('each control is found by its role and name', async () => {
+  const wanted = [
+    ['Frame1', 'group', table.byId.Frame1.text],
+    ...options.map((option) => [option.id, 'radio', option.text]),
+    ['Slider1_0', 'slider', table.byId.Slider1_0.accessibleName],
+    ['Text1_0', 'textbox', table.byId.Text1_0.accessibleName],
+  ];
+  for (const [id, role, name] of wanted) {
+    const found = await findByRole(page, role, name);
+    assert.equal(await found?.evaluate((element) => element.id), id, `${role} "${name}"`);
+  }
+});
+
+test('four radio buttons named by their captions in a named group, one checked', tree, async () => {
   const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
   const group = nodes.find((node) => node.role === 'group');
   assert.equal(group?.name, table.byId.Frame1.text);
@@ -34,7 +49,7 @@ test('four radio buttons named by their captions in a named group, one checked',
   assert.deepEqual(after.map((node) => node.checked), [false, false, true, false]);
 });
 
-test('the slider and the text box have their names, the slider its value', async () => {
+test('the slider and the text box have their names, the slider its value', tree, async () => {
   await page.click('#Option1_3');
   const nodes = flatten(await page.accessibility.snapshot());
   const slider = nodes.find((node) => node.role === 'slider');
@@ -48,7 +63,7 @@ test('the slider and the text box have their names, the slider its value', async
   }
 });
 
-test('the tree reads top to bottom, and the hidden text box is not in it', async () => {
+test('the tree reads top to bottom, and the hidden text box is not in it', tree, async () => {
   const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
   const order = [
     nodes.findIndex((node) => node.name === table.byId.Label1_0.text),
@@ -69,7 +84,7 @@ test('a button found by its role and name and pressed reaches the logic', async 
   await page.click('#Option1_0');
   // An assistive tool's press is the element's default action, a click on
   // it, with no pointer or key event around it.
-  const radio = await page.$('aria/' + options[1].text + '[role="radio"]');
+  const radio = await findByRole(page, 'radio', options[1].text);
   assert.ok(radio);
   await radio.evaluate((element) => element.click());
   assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '40');

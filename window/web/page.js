@@ -51,26 +51,57 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // The stop that last had the focus: a click on the window's background
+    // takes the focus from it, but the next Tab goes on from there, as in
+    // the desktop window.
+    lastFocused: null,
+
     // Tab and Shift+Tab go round the window's stops, as in a dialog, rather
-    // than out of the page.
+    // than out of the page; they are heard on the document, so that they do
+    // so wherever the focus is. The arrow keys go round a group of option
+    // buttons, checking each, the same in every browser.
     onKeyDown: function(event) {
-      if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
-      var stops = Page.tabStops();
-      if (stops.length === 0) return;
+      if (!Page.root || !Page.root.isConnected || Page.root.inert) return;
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
       var focused = document.activeElement;
-      var current = stops.indexOf(focused);
-      if (current < 0 && focused && focused.type === 'radio') {
-        current = stops.findIndex(function(stop) { return stop.name === focused.name; });
+      // WebKitGTK names Shift+Tab's key "Unidentified"; its code is still Tab's.
+      if (event.key === 'Tab' || event.keyCode === 9) {
+        var stops = Page.tabStops();
+        if (stops.length === 0) return;
+        var from = Page.root.contains(focused) ? focused : Page.lastFocused;
+        var current = stops.indexOf(from);
+        if (current < 0 && from && from.type === 'radio') {
+          current = stops.findIndex(function(stop) { return stop.name === from.name; });
+        }
+        var step = event.shiftKey ? -1 : 1;
+        var next = current < 0 ? (step > 0 ? 0 : stops.length - 1)
+                               : (current + step + stops.length) % stops.length;
+        event.preventDefault();
+        stops[next].focus();
+        return;
       }
-      var step = event.shiftKey ? -1 : 1;
-      var next = current < 0 ? (step > 0 ? 0 : stops.length - 1)
-                             : (current + step + stops.length) % stops.length;
+      var steps = {ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1};
+      if (!(event.key in steps) || event.shiftKey || !focused || focused.type !== 'radio' ||
+          !Page.root.contains(focused)) {
+        return;
+      }
+      var group = Array.prototype.filter.call(
+        Page.root.querySelectorAll('input[name="' + focused.name + '"]'),
+        function(option) { return option.offsetParent !== null && !option.disabled; });
+      var at = group.indexOf(focused);
+      var option = group[(at + steps[event.key] + group.length) % group.length];
       event.preventDefault();
-      stops[next].focus();
+      option.focus();
+      // A click checks it and tells the program, as the browser's own move does.
+      if (!option.checked) option.click();
     },
 
     show: function() {
       if (Page.holder.isConnected) return;
+      // The picture of the window that the page's markup gave the browser
+      // to paint before this script ran: the window itself takes its place.
+      var early = document.getElementById('early-window');
+      if (early) early.remove();
       var body = document.body;
       body.style.margin = '0';
       body.style.minHeight = '100vh';
@@ -116,7 +147,8 @@ mergeInto(LibraryManager.library, {
     root.style.fontSize = pointSize + 'pt';
     root.style.fontWeight = String(weight);
     root.style.fontStyle = italic ? 'italic' : 'normal';
-    root.addEventListener('keydown', Page.onKeyDown);
+    root.addEventListener('focusin', function(event) { Page.lastFocused = event.target; });
+    document.addEventListener('keydown', Page.onKeyDown);
     holder.appendChild(root);
     Page.holder = holder;
     Page.root = root;
@@ -134,15 +166,20 @@ mergeInto(LibraryManager.library, {
     document.title = Page.string(title, length);
   },
 
+  // The shipped page has the icon in its head already: the program's takes
+  // its place, so that the document has one icon.
   page_set_icon: function(png, size) {
     var bytes = HEAPU8.subarray(png, png + size);
     var binary = '';
     for (var i = 0; i < bytes.length; ++i) binary += String.fromCharCode(bytes[i]);
-    var link = document.createElement('link');
-    link.rel = 'icon';
+    var link = document.head.querySelector('link[rel="icon"]');
+    if (!link) {
+      link = document.createElement('link');
+      link.rel = 'icon';
+      document.head.appendChild(link);
+    }
     link.type = 'image/png';
     link.href = 'data:image/png;base64,' + btoa(binary);
-    document.head.appendChild(link);
   },
 
   // The frame's title cuts its etched edge, as a window's group box does: the
@@ -166,8 +203,10 @@ mergeInto(LibraryManager.library, {
     legend.style.lineHeight = '1.2';
     legend.style.whiteSpace = 'nowrap';
     legend.style.backgroundColor = 'inherit';
-    frame.appendChild(edge);
+    // A fieldset's legend is its first child; it is drawn above the edge.
+    legend.style.zIndex = '1';
     frame.appendChild(legend);
+    frame.appendChild(edge);
     Page.add(position, container, frame, frame, legend);
   },
 
@@ -200,6 +239,12 @@ mergeInto(LibraryManager.library, {
     box.style.overflowY = 'scroll';
     box.wrap = 'soft';
     box.spellcheck = false;
+    // A read-only box shows no caret, and WebKit draws it no focus ring of
+    // its own: the ring that a focused control has, drawn while it has the focus.
+    box.addEventListener('focus', function() {
+      box.style.outline = '2px solid -webkit-focus-ring-color';
+    });
+    box.addEventListener('blur', function() { box.style.outline = ''; });
     Page.add(position, container, box, box, box);
   },
 
