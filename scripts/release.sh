@@ -83,10 +83,14 @@ def entry(name, mode):
     info.compress_type = zipfile.ZIP_DEFLATED
     return info
 with zipfile.ZipFile(archive, "w") as out:
-    out.writestr(entry("memory-types/", 0o40755), b"")
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as source:
-            out.writestr(entry("memory-types/" + name, 0o100644), source.read(), compresslevel=9)
+    for parent, folders, files in os.walk(folder):
+        folders.sort()
+        inside = os.path.relpath(parent, folder)
+        prefix = "memory-types/" + ("" if inside == "." else inside + "/")
+        out.writestr(entry(prefix, 0o40755), b"")
+        for name in sorted(files):
+            with open(os.path.join(parent, name), "rb") as source:
+                out.writestr(entry(prefix + name, 0o100644), source.read(), compresslevel=9)
 PY
 }
 
