@@ -32,6 +32,11 @@ PREFIX = os.environ.get("MEMORY_TYPES_INSTALLER_WINEPREFIX",
                         os.path.join(os.getcwd(), "wineprefix-installer"))
 
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+# Where Windows Installer keeps its record of a product: the only keys that
+# installing the package may add.
+INSTALLER_KEYS = ("Software\\Classes\\Installer\\",
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\Installer\\",
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\")
 PRODUCTS = r"HKLM\Software\Classes\Installer\Products"
 # msiexec ends with the installer's error code, of which a Linux exit status
 # keeps the low byte.
@@ -121,6 +126,7 @@ class WindowsInstaller(DesktopTestCase):
                        timeout=300, check=True)
         cls.wait_server()
         cls.before = cls.snapshot()
+        cls.keys_before = cls.registry_keys()
 
         cls.packages = {"older": MSI, "newer": NEXT_MSI}
         cls.properties = {key: package_properties(path) for key, path in cls.packages.items()}
@@ -168,6 +174,17 @@ class WindowsInstaller(DesktopTestCase):
             found |= {os.path.join(relative, name) + "/" for name in folders}
             found |= {os.path.join(relative, name) for name in files}
         return found
+
+    @classmethod
+    def registry_keys(cls):
+        """Every key of the prefix's registry, as (hive file, key)."""
+        keys = set()
+        for name in ("system.reg", "user.reg"):
+            with open(os.path.join(PREFIX, name), encoding="utf-8", errors="replace") as hive:
+                for line in hive:
+                    if line.startswith("["):
+                        keys.add((name, line[1:line.rindex("]")].replace("\\\\", "\\")))
+        return keys
 
     def program_folder(self):
         # The 32-bit program files folder: "Program Files (x86)" where the
@@ -235,6 +252,14 @@ class WindowsInstaller(DesktopTestCase):
         self.assertEqual(self.msiexec("/i", MSI), 0)
         self.wait_server()
         installed, _ = self.assert_installed(PROGRAM, "older")
+
+        # No key but the installer's own record (Wine's own settings aside).
+        added_keys = {key for key in self.registry_keys() - self.keys_before
+                      if not key[1].startswith("Software\\Wine\\")}
+        self.assertEqual(sorted(key for key in added_keys
+                                if key[0] != "system.reg" or not key[1].startswith(INSTALLER_KEYS)),
+                         [], "keys that are not the installer's own")
+        self.assertTrue(added_keys, "no record of the product in the registry")
 
         added = self.snapshot() - self.before
         shortcuts = [path for path in added if path.endswith(".lnk")]
