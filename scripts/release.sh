@@ -9,6 +9,14 @@
 # MEMORY_TYPES_SIGNING_PASSWORD set, the executable and the package are
 # signed (scripts/sign.sh); without them they are left unsigned.
 set -euo pipefail
+if [ -n "${MEMORY_TYPES_SIGNING_CERT:-}" ]; then
+    # Given from where the command was started.
+    MEMORY_TYPES_SIGNING_CERT=$(realpath -e -- "$MEMORY_TYPES_SIGNING_CERT") ||
+        { echo "release: no certificate file $MEMORY_TYPES_SIGNING_CERT" >&2; exit 1; }
+    [ -n "${MEMORY_TYPES_SIGNING_PASSWORD+set}" ] ||
+        { echo "release: MEMORY_TYPES_SIGNING_PASSWORD is not set (it may be empty)" >&2; exit 1; }
+    export MEMORY_TYPES_SIGNING_CERT
+fi
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
