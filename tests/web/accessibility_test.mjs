@@ -3,9 +3,10 @@
 // accessibility tree itself (Chromium's snapshot).
 
 import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
 import {test} from 'node:test';
 
-import {engine, findByRole, layoutTable, servedPage} from './browser.mjs';
+import {audit, engine, findByRole, layoutTable, servedPage} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -88,4 +89,31 @@ test('a button found by its role and name and pressed reaches the logic', async 
   assert.ok(radio);
   await radio.evaluate((element) => element.click());
   assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '40');
+});
+
+// The rules the window keeps, each on a line of its own in the docs:
+// "- `rule`: why, and what the page does instead".
+const kept = readFileSync(new URL('../../docs/accessibility.md', import.meta.url), 'utf8')
+    .split('\n').map((line) => line.match(/^- `([a-z0-9-]+)`: \S/)?.[1]).filter(Boolean);
+
+test('the audit finds nothing but the rules the window keeps, in three states', async (t) => {
+  assert.ok(kept.length > 0, 'the list of rules the window keeps');
+  const states = [
+    ['at start', async () => {}],
+    ['after a selection', () => page.click('#Option1_2')],
+    ['at 360 by 640', () => page.setViewport({width: 360, height: 640})],
+  ];
+  for (const [state, reach] of states) {
+    try {
+      await reach();
+    } catch (error) {
+      if (error.message !== engine.lacks.narrowViewport) throw error;
+      t.diagnostic(`${state}: ${error.message}`);
+      continue;
+    }
+    const found = await audit(page);
+    const unexpected = found.filter((violation) => !kept.includes(violation.id));
+    assert.deepEqual(unexpected, [], state);
+  }
+  await page.setViewport({width: 800, height: 600});
 });

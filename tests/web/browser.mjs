@@ -350,6 +350,9 @@ class WebKitPage {
   }
 
   async screenshot({encoding = 'binary'} = {}) {
+    // What the page last changed may not be drawn yet: two frames first.
+    await this.execute(`return new Promise((resolve) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))));`);
     const data = await this.command('GET', 'screenshot');
     return encoding === 'base64' ? data : Buffer.from(data, 'base64');
   }
@@ -584,6 +587,26 @@ export async function findByRole(page, role, name) {
     if (told[0] === role && told[1] === name) return element;
   }
   return null;
+}
+
+const axeSource = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url),
+    'utf8');
+
+// The accessibility audit of the page as it is now: each rule that fails, as
+// {id, impact, targets}. axe-core goes into the page by the driver, which the
+// page's policy does not stop.
+export async function audit(page) {
+  if (!await page.evaluate(() => typeof window.axe === 'object')) {
+    await page.evaluate(`${axeSource};0`);
+  }
+  return page.evaluate(async () => {
+    const results = await window.axe.run(document, {resultTypes: ['violations']});
+    return results.violations.map((violation) => ({
+      id: violation.id,
+      impact: violation.impact,
+      targets: violation.nodes.map((node) => node.target.join(' ')),
+    }));
+  });
 }
 
 // What the page wrote to its console and the errors it met, as far as the

@@ -21,6 +21,12 @@ test('the focus starts in the text box, the caret before the first character', a
     return {id: box.id, start: box.selectionStart, end: box.selectionEnd, top: box.scrollTop};
   });
   assert.deepEqual(state, {id: 'Text1_0', start: 0, end: 0, top: 0});
+  // With its ring, for a keyboard user to see where the focus is.
+  const atStart = await ringAround('Text1_0');
+  await page.$eval('#Slider1_0', (slider) => slider.focus());
+  const elsewhere = await ringAround('Text1_0');
+  await page.$eval('#Text1_0', (box) => box.focus());
+  assert.ok(atStart.some((pixel, i) => pixel !== elsewhere[i]), 'no ring round the text box');
 });
 
 test('Tab goes text box, slider, selected option and back; Shift+Tab the other way', async () => {
@@ -82,21 +88,20 @@ test('after a click on the window\'s background, Tab goes on from the control th
       }
     });
 
-// The pixels of a band `width` wide around the element's rectangle, outside it.
+// The pixels of the element's rectangle and of a band `width` wide around it:
+// a ring may be drawn outside the border or inside it (WebKit's slider has
+// it round the track).
 async function ringAround(id, width = 3) {
   const rect = await page.$eval(`#${id}`, (element) => {
     const box = element.getBoundingClientRect();
     return [box.left, box.top, box.right, box.bottom].map(Math.round);
   });
   const image = decodePng(await page.screenshot({encoding: 'binary'}));
-  const band = [];
+  const pixels = [];
   for (let y = rect[1] - width; y < rect[3] + width; ++y) {
-    for (let x = rect[0] - width; x < rect[2] + width; ++x) {
-      const inside = x >= rect[0] && x < rect[2] && y >= rect[1] && y < rect[3];
-      if (!inside) band.push(image.at(x, y).join());
-    }
+    for (let x = rect[0] - width; x < rect[2] + width; ++x) pixels.push(image.at(x, y).join());
   }
-  return band;
+  return pixels;
 }
 
 test('each stop shows a focus ring when Tab brings the focus to it', async () => {

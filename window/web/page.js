@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
     controls: [],   // by position in the layout table: the element a user meets
     boxes: [],      // the element that is placed and coloured (an option's label)
     texts: [],      // where a control's text goes
+    heading: null,  // the caption, for a screen reader
 
     // The C++ side passes every string with its length: decoded at once, with
     // no search for an end in the heap.
@@ -77,7 +78,8 @@ mergeInto(LibraryManager.library, {
         var next = current < 0 ? (step > 0 ? 0 : stops.length - 1)
                                : (current + step + stops.length) % stops.length;
         event.preventDefault();
-        stops[next].focus();
+        // Moved by a key: with the ring, as the browser's own Tab would.
+        stops[next].focus({focusVisible: true});
         return;
       }
       var steps = {ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1};
@@ -91,7 +93,7 @@ mergeInto(LibraryManager.library, {
       var at = group.indexOf(focused);
       var option = group[(at + steps[event.key] + group.length) % group.length];
       event.preventDefault();
-      option.focus();
+      option.focus({focusVisible: true});
       // A click checks it and tells the program, as the browser's own move does.
       if (!option.checked) option.click();
     },
@@ -132,7 +134,8 @@ mergeInto(LibraryManager.library, {
   page_create_window__deps: ['$Page'],
   page_create_window: function(name, nameLength, width, height, red, green, blue, face,
                                faceLength, pointSize, weight, italic) {
-    var holder = document.createElement('div');
+    // The page's main part is the window.
+    var holder = document.createElement('main');
     holder.style.flex = 'none';
     holder.style.overflow = 'hidden';
     var root = document.createElement('div');
@@ -149,6 +152,18 @@ mergeInto(LibraryManager.library, {
     root.style.fontStyle = italic ? 'italic' : 'normal';
     root.addEventListener('focusin', function(event) { Page.lastFocused = event.target; });
     document.addEventListener('keydown', Page.onKeyDown);
+    // The caption, which a desktop window has in its title bar, as the page's
+    // heading: for a screen reader, not drawn.
+    var heading = document.createElement('h1');
+    heading.style.position = 'absolute';
+    heading.style.width = '1px';
+    heading.style.height = '1px';
+    heading.style.margin = '0';
+    heading.style.overflow = 'hidden';
+    heading.style.clipPath = 'inset(50%)';
+    heading.style.whiteSpace = 'nowrap';
+    root.appendChild(heading);
+    Page.heading = heading;
     holder.appendChild(root);
     Page.holder = holder;
     Page.root = root;
@@ -164,6 +179,7 @@ mergeInto(LibraryManager.library, {
   page_set_title__deps: ['$Page'],
   page_set_title: function(title, length) {
     document.title = Page.string(title, length);
+    Page.heading.textContent = document.title;
   },
 
   // The shipped page has the icon in its head already: the program's takes
@@ -239,12 +255,6 @@ mergeInto(LibraryManager.library, {
     box.style.overflowY = 'scroll';
     box.wrap = 'soft';
     box.spellcheck = false;
-    // A read-only box shows no caret, and WebKit draws it no focus ring of
-    // its own: the ring that a focused control has, drawn while it has the focus.
-    box.addEventListener('focus', function() {
-      box.style.outline = '2px solid -webkit-focus-ring-color';
-    });
-    box.addEventListener('blur', function() { box.style.outline = ''; });
     Page.add(position, container, box, box, box);
   },
 
@@ -367,7 +377,9 @@ mergeInto(LibraryManager.library, {
     var box = Page.controls[position];
     if (!box) return;
     if (box instanceof HTMLTextAreaElement) box.setSelectionRange(0, 0);
-    box.focus({preventScroll: true});
+    // With its ring: a read-only box shows no caret, and WebKit draws the
+    // ring of a focus from a script only when asked to.
+    box.focus({preventScroll: true, focusVisible: true});
   },
 
   page_show_report__deps: ['$Page'],
