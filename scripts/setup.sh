@@ -38,7 +38,7 @@ packages=(
     # the page: the WebAssembly compiler, node to run its tests and the driver's installer,
     # and the browser that the driver starts
     emscripten nodejs chromium
-    # the page's other two engines, for the browser suites and the app suite: Firefox ESR
+    # the page's other two engines, for the browser suites and the page bench: Firefox ESR
     # (driven over WebDriver BiDi), and WebKitGTK's driver with its MiniBrowser (on Xvfb,
     # given the focus with xdotool); Java for the Nu HTML checker, which comes from the npm
     # registry with the browser suites' driver

@@ -7,7 +7,8 @@ import {mkdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {engine, heard, layoutTable, openPage, pixelsAt, places, serve, servedPage, sleep}
+import {decodePng, engine, heard, layoutTable, openPage, pixelsAt, places, serve, servedPage,
+  sleep}
   from './browser.mjs';
 
 const table = layoutTable();
@@ -267,6 +268,52 @@ test('on a phone the whole window shrinks to fit; at the window\'s size it does 
   const shot = await page.screenshot({encoding: 'binary'});
   assert.equal(shot.readUInt32BE(16), 2000, 'the screenshot has two pixels to each of the page');
   await page.setViewport({width: 800, height: 600});
+});
+
+// Where the window's background colour is on a screenshot, as
+// [left, top, right, bottom] in the screenshot's pixels.
+async function windowOnScreen() {
+  const image = decodePng(await page.screenshot({encoding: 'binary'}));
+  const wanted = table.background.join();
+  const box = [Infinity, Infinity, -Infinity, -Infinity];
+  for (let y = 0; y < image.height; ++y) {
+    for (let x = 0; x < image.width; ++x) {
+      if (image.at(x, y).join() !== wanted) continue;
+      box[0] = Math.min(box[0], x);
+      box[1] = Math.min(box[1], y);
+      box[2] = Math.max(box[2], x + 1);
+      box[3] = Math.max(box[3], y + 1);
+    }
+  }
+  return box;
+}
+
+test('a CSS zoom on the document enlarges the window, all of it in view', async () => {
+  await page.setViewport({width: 800, height: 600});
+  const {width, height} = page.viewport();
+  for (const zoom of [2, 1.5]) {
+    // As large as the zoom makes it, or as large as the viewport holds.
+    const scale = Math.min(zoom, width / table.width, height / table.height);
+    const expected = [(width - table.width * scale) / 2, (height - table.height * scale) / 2,
+      (width + table.width * scale) / 2, (height + table.height * scale) / 2];
+    await page.evaluate((value) => { document.documentElement.style.zoom = String(value); }, zoom);
+    let seen;
+    const started = Date.now();
+    // The page fits the window again when it hears of the change: the
+    // evidence is on the screen.
+    for (;;) {
+      seen = await windowOnScreen();
+      if (seen.every((edge, i) => Math.abs(edge - expected[i]) <= 2)) break;
+      if (Date.now() - started > 10000) break;
+    }
+    assert.deepEqual(seen.map((edge, i) => Math.abs(edge - expected[i]) <= 2), [true, true, true,
+      true], `zoom ${zoom}: the window at ${seen}, not ${expected.map(Math.round)}`);
+  }
+  await page.evaluate(() => { document.documentElement.style.zoom = ''; });
+  await page.waitForFunction((size) => {
+    const rect = document.getElementById('MainForm').getBoundingClientRect();
+    return rect.width === size[0] && rect.height === size[1];
+  }, {timeout: 10000}, [table.width, table.height]);
 });
 
 test('a server that sends the WebAssembly as plain bytes serves a working page too', async () => {

@@ -116,18 +116,40 @@ mergeInto(LibraryManager.library, {
       Page.fit();
       body.appendChild(Page.holder);
       window.addEventListener('resize', Page.fit);
+      // A zoom set on the document changes its size in its own pixels.
+      if (typeof ResizeObserver === 'function') {
+        new ResizeObserver(function() { Page.fit(); }).observe(document.documentElement);
+      }
     },
 
     // On a viewport smaller than the window the whole window shrinks to fit;
     // otherwise it keeps its size.
+    //
+    // A CSS zoom on the document (as a reader's style tool may set) makes
+    // every pixel of the page larger: the viewport then holds fewer of them,
+    // and the body is made as high as the viewport in those pixels, so that
+    // the window stays centred in view rather than below it.
     fit: function() {
       var width = parseFloat(Page.root.style.width);
       var height = parseFloat(Page.root.style.height);
       var viewport = document.documentElement;
-      var scale = Math.min(1, viewport.clientWidth / width, viewport.clientHeight / height);
+      var zoom = Page.zoom();
+      var across = viewport.clientWidth / zoom;
+      var down = viewport.clientHeight / zoom;
+      var scale = Math.min(1, across / width, down / height);
       Page.root.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
       Page.holder.style.width = width * scale + 'px';
       Page.holder.style.height = height * scale + 'px';
+      document.body.style.minHeight = zoom === 1 ? '100vh' : down + 'px';
+    },
+
+    // How many of the screen's CSS pixels one of the body's is.
+    zoom: function() {
+      var body = document.body;
+      if (body.currentCSSZoom) return body.currentCSSZoom;
+      if (typeof getComputedStyle !== 'function') return 1;
+      var of = function(element) { return parseFloat(getComputedStyle(element).zoom) || 1; };
+      return of(document.documentElement) * of(body);
     },
   },
 
