@@ -9,36 +9,19 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import puppeteer from 'puppeteer-core';
-
 import {launch, layoutTable, openPage, serve} from './browser.mjs';
 
 const table = layoutTable();
 const shipped = process.env.MEMORY_TYPES_PAGE_DIR;
 const changed = process.env.MEMORY_TYPES_CHANGED_PAGE_DIR;
-// The page's errors, less Firefox's report of the icon that it asks the
-// server for before the script has given the page one: a fault of its own,
-// with its own check, that this suite is not about.
-const errorsOf = (page) => page.pageErrors.filter((error) =>
-  !/^Content-Security-Policy: .*\/favicon\.ico /.test(error));
 const labelText = (page) => page.$eval('#Label1_0', (label) => label.textContent);
-
-// Firefox over WebDriver BiDi: MEMORY_TYPES_FIREFOX names it, else Debian's.
-function launchFirefox() {
-  return puppeteer.launch({
-    browser: 'firefox',
-    executablePath: process.env.MEMORY_TYPES_FIREFOX ?? '/usr/bin/firefox-esr',
-    headless: true,
-    defaultViewport: {width: 800, height: 600},
-  });
-}
 
 let browser;
 const engines = {};
 before(async () => {
-  browser = await launch();
+  browser = await launch('chromium');
   engines.Chromium = browser;
-  engines.Firefox = await launchFirefox();
+  engines.Firefox = await launch('firefox');
 });
 after(async () => {
   await browser?.close();
@@ -118,7 +101,7 @@ for (const engine of ['Chromium', 'Firefox']) {
       await offline.waitForFunction(() => document.getElementById('Slider1_0').value === '40',
           {timeout: 5000, polling: 5});
       assert.equal(await labelText(offline), table.byId.Label1_0.text);
-      assert.deepEqual(errorsOf(offline), []);
+      assert.deepEqual(offline.pageErrors, []);
     } finally {
       await context.close();
       await server.close();
@@ -177,7 +160,7 @@ for (const engine of ['Chromium', 'Firefox']) {
       await page.waitForFunction(() => document.activeElement?.id === 'Text1_0');
       assert.equal(await labelText(page), table.byId.Label1_0.text);
       assert.equal(await update(), 'installed');
-      assert.deepEqual(errorsOf(page), []);
+      assert.deepEqual(page.pageErrors, []);
 
       // Once that page is closed, the next visit gets the new build, and the
       // old cache is gone.
@@ -188,7 +171,7 @@ for (const engine of ['Chromium', 'Firefox']) {
       const now = await cacheNames();
       assert.equal(now.length, 1);
       assert.notEqual(now[0], first[0]);
-      assert.deepEqual(errorsOf(page), []);
+      assert.deepEqual(page.pageErrors, []);
     } finally {
       await context.close();
       await server.close();
