@@ -7,7 +7,7 @@ import {mkdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {launch, layoutTable, openPage, pixelsAt, places, serve, servedPage, sleep}
+import {launch, layoutTable, openPage, pixelsAt, places, serve, servedPage}
   from './browser.mjs';
 
 const table = layoutTable();
@@ -199,16 +199,26 @@ test('nothing beyond its own files, no cookie, no storage, a policy for scripts'
     const script = document.createElement('script');
     script.textContent = 'window.injected = true;';
     document.body.appendChild(script);
+    // An allowed inline script runs as it is inserted; a script that must
+    // not run has nothing to wait for, so a short pause for a late one.
     await new Promise((resolve) => setTimeout(resolve, 50));
     return window.injected === true;
   });
   assert.equal(ran, false);
 });
 
+// The page at a new size once its resize has been handled: the browser runs
+// the resize handlers before the next frame's callbacks.
+async function resized(page, viewport) {
+  await page.setViewport(viewport);
+  await page.waitForFunction((width, height) => innerWidth === width && innerHeight === height,
+      {timeout: 30000}, viewport.width, viewport.height);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+}
+
 test('on a phone the whole window shrinks to fit; at the window\'s size it does not', async () => {
   for (const [width, height] of [[360, 640], [320, 240], [461, 345], [1280, 800]]) {
-    await page.setViewport({width, height});
-    await sleep(50);
+    await resized(page, {width, height});
     const {window, controls} = await places(page, ['Text1_0', 'Label1_0']);
     const scale = Math.min(1, width / table.width, height / table.height);
     assert.ok(Math.abs(window[2] - table.width * scale) < 0.5, `${width}x${height}: ${window}`);
@@ -221,8 +231,7 @@ test('on a phone the whole window shrinks to fit; at the window\'s size it does 
   // Zoomed in, or on a screen of more pixels to the point, the window keeps
   // its size in the page's pixels and is drawn at the screen's own: no
   // shrinking picture of it.
-  await page.setViewport({width: 1000, height: 800, deviceScaleFactor: 2});
-  await sleep(50);
+  await resized(page, {width: 1000, height: 800, deviceScaleFactor: 2});
   const {window} = await places(page, []);
   assert.deepEqual(window.slice(2), [table.width, table.height]);
   assert.equal(await page.$eval('#MainForm', (element) => element.style.transform), '');
