@@ -199,8 +199,11 @@ class WindowChecks:
             # is done, the slider away from the share, so that only the tick
             # can put it back.
             self.desktop.batch([["mouseup", 1], ["key", "Escape"], ["key", "Escape"]])
+            sent = time.monotonic()
             self.settle(process)
+            settled = time.monotonic()
             self.move_slider_away(wid)
+            moved = time.monotonic()
             with self.subTest(burst=number), self.evidence_kept(f"burst-{number}"):
                 self.assertIsNone(process.poll(), "the program ended")
                 self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
@@ -210,11 +213,15 @@ class WindowChecks:
                 state = self.wait_state(process, wid, State.consistent,
                                       "one option checked and the slider at its share",
                                       timeout=30)
+                consistent = time.monotonic()
                 self.assertEqual(state.texts, before.texts)
                 self.check_drawn(wid, state.slider)
-                print(f"burst {number}: {len(commands)} commands in "
-                      f"{time.monotonic() - started:.1f} s, option {state.checked[0]} checked",
-                      flush=True)
+                # How far the program was behind: worked off after the last
+                # command, and consistent after the slider was moved away.
+                print(f"burst {number}: {len(commands)} commands sent in {sent - started:.1f} s, "
+                      f"worked off {settled - sent:.1f} s later, consistent "
+                      f"{consistent - moved:.2f} s after the slider was moved away; "
+                      f"option {state.checked[0]} checked", flush=True)
 
     def check_closing_at_any_moment(self):
         """Closing ends the program within a second, whatever it is doing."""
