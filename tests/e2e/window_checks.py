@@ -210,10 +210,18 @@ class WindowChecks:
                 # A loaded machine can leave the program, its screen reader
                 # bridge and the X server well behind the burst: a generous
                 # limit, since a stuck window fails it all the same.
-                state = self.wait_state(process, wid, State.consistent,
+                seen = []  # each change of what the window shows, and when
+
+                def consistent_state(state):
+                    seen.append((time.monotonic() - moved, state, self.desktop.cpu_time(process.pid)))
+                    return state.consistent()
+                state = self.wait_state(process, wid, consistent_state,
                                       "one option checked and the slider at its share",
                                       timeout=30)
                 consistent = time.monotonic()
+                if len(seen) > 2:
+                    print("  what the window showed: " + ", ".join(
+                        f"{state!r} at {at:.2f} s cpu {cpu}" for at, state, cpu in seen), flush=True)
                 self.assertEqual(state.texts, before.texts)
                 self.check_drawn(wid, state.slider)
                 # How far the program was behind: worked off after the last
