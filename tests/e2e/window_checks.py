@@ -207,13 +207,12 @@ class WindowChecks:
             with self.subTest(burst=number), self.evidence_kept(f"burst-{number}"):
                 self.assertIsNone(process.poll(), "the program ended")
                 self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
-                # A loaded machine can leave the program, its screen reader
-                # bridge and the X server well behind the burst: a generous
-                # limit, since a stuck window fails it all the same.
-                seen = []  # each change of what the window shows, and when
+                # A generous limit for a loaded machine: a stuck window fails
+                # it all the same.
+                seen = []  # each reading of the window, and when
 
                 def consistent_state(state):
-                    seen.append((time.monotonic() - moved, state, self.desktop.cpu_time(process.pid)))
+                    seen.append((time.monotonic() - moved, state))
                     return state.consistent()
                 state = self.wait_state(process, wid, consistent_state,
                                       "one option checked and the slider at its share",
@@ -221,11 +220,10 @@ class WindowChecks:
                 consistent = time.monotonic()
                 if len(seen) > 2:
                     print("  what the window showed: " + ", ".join(
-                        f"{state!r} at {at:.2f} s cpu {cpu}" for at, state, cpu in seen), flush=True)
+                        f"{state!r} at {at:.2f} s" for at, state in seen), flush=True)
                 self.assertEqual(state.texts, before.texts)
                 self.check_drawn(wid, state.slider)
-                # How far the program was behind: worked off after the last
-                # command, and consistent after the slider was moved away.
+                # How far the desktop and the program were behind the input.
                 print(f"burst {number}: {len(commands)} commands sent in {sent - started:.1f} s, "
                       f"worked off {settled - sent:.1f} s later, consistent "
                       f"{consistent - moved:.2f} s after the slider was moved away; "
