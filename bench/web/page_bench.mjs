@@ -2,14 +2,19 @@
 // the same font, with no script: the floor that any page with this text
 // sets. Both, and the single file beside them, are served from 127.0.0.1
 // and loaded in turn, each time in a fresh browser context (nothing
-// cached), in headless Chromium. Prints a
-// Markdown table: time from navigation to the first paint, to the first
-// contentful paint and (the page only) to the first tick of its timer; and
-// the size of the page's files, plain and gzip.
+// cached), in each engine: headless Chromium, headless Firefox (over
+// WebDriver BiDi) and WebKitGTK's MiniBrowser (over WebDriver, a new session
+// for each load; it needs a display). Prints a Markdown table for each
+// engine: time from navigation to the first paint, to the first contentful
+// paint and (the page only) to the first tick of its timer; and the size of
+// the page's files, plain and gzip.
 //
 // node bench/web/page_bench.mjs [--rounds N] [--page DIR] [--single FILE]
+//                               [--engines chromium,firefox,webkit]
 
-import {mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {spawn} from 'node:child_process';
+import {createRequire} from 'node:module';
+import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -18,6 +23,9 @@ import {gzipSync} from 'node:zlib';
 import {launch, serve} from '../../tests/web/browser.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+// The browser suite's driver, from its folder.
+const {default: puppeteer} = await import(
+  createRequire(join(root, 'tests', 'web', 'package.json')).resolve('puppeteer-core'));
 const option = (name, fallback) => {
   const at = process.argv.indexOf(name);
   return at > 0 ? process.argv[at + 1] : fallback;
@@ -25,6 +33,11 @@ const option = (name, fallback) => {
 const rounds = Number(option('--rounds', '21'));
 const pageDir = option('--page', join(root, 'build', 'web', 'page'));
 const singleFile = option('--single', join(root, 'build', 'web', 'single', 'memory-types.html'));
+const engineNames = option('--engines', 'chromium,firefox,webkit').split(',');
+const firefoxPath = process.env.MEMORY_TYPES_FIREFOX ?? '/usr/bin/firefox-esr';
+const webDriverPath = '/usr/bin/WebKitWebDriver';
+const miniBrowserPath = process.env.MEMORY_TYPES_MINIBROWSER ??
+  '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
 // The bare page, written from what the real page shows once it has loaded:
 // its window's size, colour and font, and each text at its place.
@@ -79,26 +92,91 @@ function noteFirstTick() {
   };
 }
 
-async function measure(browser, url, waitForTick) {
-  const context = await browser.createBrowserContext();
-  try {
-    const page = await context.newPage();
-    await page.setViewport({width: 800, height: 600});
-    await page.evaluateOnNewDocument(noteFirstTick);
-    await page.goto(url, {waitUntil: 'load'});
-    await page.waitForFunction((tick) => {
-      const painted = performance.getEntriesByName('first-contentful-paint').length > 0;
-      return painted && (!tick || window.firstTickAt !== undefined);
-    }, {polling: 'raf', timeout: 10000}, waitForTick);
-    return await page.evaluate(() => ({
-      firstPaint: performance.getEntriesByName('first-paint')[0]?.startTime,
-      firstContentfulPaint: performance.getEntriesByName('first-contentful-paint')[0].startTime,
-      firstTick: window.firstTickAt,
-    }));
-  } finally {
-    await context.close();
-  }
+// What a load gives, read once the first contentful paint is in (and, with
+// `tick`, the first tick).
+const readPaints = () => ({
+  firstPaint: performance.getEntriesByName('first-paint')[0]?.startTime,
+  firstContentfulPaint: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+  firstTick: window.firstTickAt,
+});
+
+// Chromium or Firefox through puppeteer: each load in a fresh browser context.
+function puppeteerEngine(name, browser) {
+  return {
+    name,
+    version: () => browser.version(),
+    close: () => browser.close(),
+    async measure(url, waitForTick) {
+      const context = await browser.createBrowserContext();
+      try {
+        const page = await context.newPage();
+        await page.setViewport({width: 800, height: 600});
+        await page.evaluateOnNewDocument(noteFirstTick);
+        await page.goto(url, {waitUntil: 'load'});
+        await page.waitForFunction((tick) => {
+          const painted = performance.getEntriesByName('first-contentful-paint').length > 0;
+          return painted && (!tick || window.firstTickAt !== undefined);
+        }, {polling: 'raf', timeout: 10000}, waitForTick);
+        return await page.evaluate(readPaints);
+      } finally {
+        await context.close();
+      }
+    },
+  };
 }
+
+// WebKitGTK through WebKitWebDriver, a new session (nothing kept) for each
+// load. WebDriver runs no script before the page's own, so there is no
+// first tick here.
+async function webkitEngine() {
+  const port = 20000 + Math.floor(Math.random() * 20000);
+  const driver = spawn(webDriverPath, [`--port=${port}`], {stdio: 'ignore'});
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, path, body) => {
+    const response = await fetch(base + path, {method, body: body && JSON.stringify(body),
+      headers: {'Content-Type': 'application/json'}});
+    const {value} = await response.json();
+    if (!response.ok) throw new Error(`WebDriver ${path}: ${JSON.stringify(value)}`);
+    return value;
+  };
+  const started = Date.now();
+  for (;;) {
+    try {
+      if ((await call('GET', '/status')).ready) break;
+    } catch (error) {
+      if (Date.now() - started > 20000) throw error;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const script = (body) => ({script: body, args: []});
+  return {
+    name: 'WebKitGTK',
+    version: async () => {
+      const session = await call('POST', '/session', {capabilities: {alwaysMatch: options}});
+      await call('DELETE', `/session/${session.sessionId}`);
+      return `MiniBrowser ${session.capabilities.browserVersion}`;
+    },
+    close: async () => driver.kill(),
+    async measure(url) {
+      const {sessionId} = await call('POST', '/session', {capabilities: {alwaysMatch: options}});
+      try {
+        await call('POST', `/session/${sessionId}/window/rect`, {width: 800, height: 600});
+        await call('POST', `/session/${sessionId}/url`, {url});
+        const until = Date.now() + 10000;
+        while (!await call('POST', `/session/${sessionId}/execute/sync`, script(
+            'return performance.getEntriesByName("first-contentful-paint").length > 0'))) {
+          if (Date.now() > until) throw new Error(`${url}: no first contentful paint`);
+          await new Promise((resolve) => setTimeout(resolve, 10));
+        }
+        return await call('POST', `/session/${sessionId}/execute/sync`,
+            script(`return (${readPaints})()`));
+      } finally {
+        await call('DELETE', `/session/${sessionId}`);
+      }
+    },
+  };
+}
+const options = {'webkitgtk:browserOptions': {binary: miniBrowserPath, args: ['--automation']}};
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -109,38 +187,28 @@ const cell = (values) => values.length === 0 ? '–' :
   `${median(values).toFixed(1)} (${Math.min(...values).toFixed(1)}–` +
   `${Math.max(...values).toFixed(1)})`;
 
-const bareDir = mkdtempSync(join(tmpdir(), 'memory-types-bare-'));
-const browser = await launch();
-const pageServer = await serve(pageDir);
-const bareServer = await serve(bareDir);
-const singleServer = await serve(dirname(singleFile));
-try {
-  await writeBarePage(browser, pageServer.url, bareDir);
-  const urls = {
-    page: pageServer.url,
-    bare: bareServer.url,
-    single: singleServer.url + singleFile.split('/').pop(),
-  };
+// Loads the three pages in `engine` in turns, and prints its table.
+async function bench(engine, urls) {
   const results = {page: [], bare: [], single: []};
   // One warm-up of each, then in turns whose order changes every round, so
   // that none always goes first.
   const kinds = Object.keys(urls);
-  for (const which of kinds) await measure(browser, urls[which], which !== 'bare');
+  for (const which of kinds) await engine.measure(urls[which], which !== 'bare');
   for (let round = 0; round < rounds; ++round) {
     const order = kinds.map((_, i) => kinds[(i + round) % kinds.length]);
     if (round % 2) order.reverse();
     for (const which of order) {
-      results[which].push(await measure(browser, urls[which], which !== 'bare'));
+      results[which].push(await engine.measure(urls[which], which !== 'bare'));
     }
   }
 
-  const column = (which, key) => results[which].map((r) => r[key]).filter((v) => v !== undefined);
-  const version = await browser.version();
-  console.log(`Headless ${version}, ${rounds} loads of each, alternating; ` +
+  const column = (which, key) => results[which].map((r) => r[key]).filter((v) => v !== undefined && v !== null);
+  console.log(`${engine.name}: ${await engine.version()}, ${rounds} loads of each, alternating; ` +
     'milliseconds from navigation, median (minimum–maximum).\n');
   const ratio = (which, key) => {
     const bare = column('bare', key);
-    return bare.length ? (median(column(which, key)) / median(bare)).toFixed(2) : '–';
+    return bare.length && column(which, key).length ?
+      (median(column(which, key)) / median(bare)).toFixed(2) : '–';
   };
   console.log('| | the served page | the single file | bare page | served / bare | ' +
     'single / bare |');
@@ -150,8 +218,54 @@ try {
     console.log(`| ${label} | ${cell(column('page', key))} | ${cell(column('single', key))} | ` +
       `${cell(column('bare', key))} | ${ratio('page', key)} | ${ratio('single', key)} |`);
   }
+  console.log('');
+}
 
-  console.log('\n| file | bytes | gzip -9 |');
+// Each engine that is here, started; a missing one is said and left out.
+async function startEngine(name) {
+  if (name === 'chromium') return puppeteerEngine('Chromium', await launch());
+  if (name === 'firefox') {
+    if (!existsSync(firefoxPath)) return `no Firefox at ${firefoxPath}`;
+    return puppeteerEngine('Firefox', await puppeteer.launch({browser: 'firefox',
+      executablePath: firefoxPath, headless: true, defaultViewport: {width: 800, height: 600}}));
+  }
+  if (name === 'webkit') {
+    if (!existsSync(webDriverPath) || !existsSync(miniBrowserPath)) {
+      return `no ${webDriverPath} or ${miniBrowserPath}`;
+    }
+    if (!process.env.DISPLAY) return 'no display (bench/web/run.sh starts one)';
+    return webkitEngine();
+  }
+  return `no engine called ${name}`;
+}
+
+const bareDir = mkdtempSync(join(tmpdir(), 'memory-types-bare-'));
+const browser = await launch();
+const pageServer = await serve(pageDir);
+const bareServer = await serve(bareDir);
+const singleServer = await serve(dirname(singleFile));
+try {
+  await writeBarePage(browser, pageServer.url, bareDir);
+  await browser.close();
+  const urls = {
+    page: pageServer.url,
+    bare: bareServer.url,
+    single: singleServer.url + singleFile.split('/').pop(),
+  };
+  for (const name of engineNames) {
+    const engine = await startEngine(name);
+    if (typeof engine === 'string') {
+      console.log(`${name}: not measured, ${engine}.\n`);
+      continue;
+    }
+    try {
+      await bench(engine, urls);
+    } finally {
+      await engine.close();
+    }
+  }
+
+  console.log('| file | bytes | gzip -9 |');
   console.log('|---|---|---|');
   let plain = 0;
   let packed = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page and measures it against a bare page with the same texts
-# (bench/web/page_bench.mjs); options go to it.
+# (bench/web/page_bench.mjs), in Chromium, Firefox and WebKitGTK; options go
+# to it. WebKitGTK's browser needs a display: without one, Xvfb gives it one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -9,4 +10,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 echo "== Browser build (WebAssembly)" >&2
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs" --target memory-types-page memory-types-single >/dev/null
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    exec xvfb-run -a node bench/web/page_bench.mjs "$@"
+fi
 exec node bench/web/page_bench.mjs "$@"

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -25,6 +26,25 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPngScales[] = {1, 2, 4, 8};
+
+// The page's app icons: the sizes that a launcher asks for, each a whole number of pixels a
+// point of the drawing, so that nearest neighbour keeps every edge crisp.
+struct WebIcon {
+    const char* name;
+    int side;
+    int scale;
+    bool maskable;
+};
+// A maskable icon may be cut to any shape that keeps the circle of radius 40 % of its side
+// around its middle: the drawing, ten times, stays inside it (a test checks it), on an opaque
+// plate that fills the rest.
+constexpr WebIcon kWebIcons[] = {
+    {"icon-192.png", 192, 6, false},
+    {"icon-512.png", 512, 16, false},
+    {"icon-maskable-512.png", 512, 10, true},
+};
+// The plate of the maskable icon: white, as the light plates of the launchers.
+constexpr std::uint8_t kPlateIndex = 255;
 
 std::ifstream openInput(const fs::path& path) {
     std::ifstream in(path);
@@ -44,16 +64,18 @@ void write(const fs::path& path, const icon::Bytes& bytes) {
     }
 }
 
-// An indexed image of just the colours drawn, entry 0 transparent: a quarter of the size of
-// RGBA in the file.
-QImage drawing(const icon::PixelArt& art, const icon::Palette& palette, int scale) {
+// An indexed image of just the colours drawn, entry 0 transparent (or the plate's colour):
+// a quarter of the size of RGBA in the file. The drawing is enlarged `scale` times and centred
+// on a square of `side` pixels.
+QImage drawing(const icon::PixelArt& art, const icon::Palette& palette, int scale, int side,
+               const icon::Rgb* plate = nullptr) {
     std::map<std::uint8_t, int> imageIndex;
     for (const icon::Pixel& pixel : art.pixels) {
         if (pixel.opaque) {
             imageIndex.emplace(pixel.index, 0);
         }
     }
-    QList<QRgb> colours = {qRgba(0, 0, 0, 0)};
+    QList<QRgb> colours = {plate ? qRgb(plate->red, plate->green, plate->blue) : qRgba(0, 0, 0, 0)};
     for (auto& [paletteIndex, index] : imageIndex) {
         index = static_cast<int>(colours.size());
         const icon::Rgb& c = palette[paletteIndex];
@@ -62,14 +84,24 @@ QImage drawing(const icon::PixelArt& art, const icon::Palette& palette, int scal
     if (colours.size() > 256) {
         throw std::invalid_argument("too many colours for an indexed PNG");
     }
-    const int side = icon::kSize * scale;
+    const int drawn = icon::kSize * scale;
+    const int offset = (side - drawn) / 2;
+    if (offset < 0 || side - drawn != 2 * offset) {
+        throw std::invalid_argument("the drawing does not fit the icon's middle");
+    }
     QImage image(side, side, QImage::Format_Indexed8);
     image.setColorTable(colours);
     for (int y = 0; y < side; ++y) {
         uchar* line = image.scanLine(y);
         for (int x = 0; x < side; ++x) {
-            const icon::Pixel& pixel = art.at(x / scale, y / scale);
-            line[x] = static_cast<uchar>(pixel.opaque ? imageIndex.at(pixel.index) : 0);
+            const int artX = x - offset;
+            const int artY = y - offset;
+            uchar index = 0;
+            if (artX >= 0 && artX < drawn && artY >= 0 && artY < drawn) {
+                const icon::Pixel& pixel = art.at(artX / scale, artY / scale);
+                index = static_cast<uchar>(pixel.opaque ? imageIndex.at(pixel.index) : 0);
+            }
+            line[x] = index;
         }
     }
     return image;
@@ -115,7 +147,13 @@ void generate(const fs::path& artPath, const fs::path& palettePath, const fs::pa
     write(outDir / "memory-types-pixels.h", icon::Bytes(header.begin(), header.end()));
     for (const int scale : kPngScales) {
         const std::string name = "memory-types-" + std::to_string(icon::kSize * scale) + ".png";
-        writePng(outDir / "png" / name, drawing(art, palette, scale));
+        writePng(outDir / "png" / name, drawing(art, palette, scale, icon::kSize * scale));
+    }
+    fs::create_directories(outDir / "web");
+    for (const WebIcon& web : kWebIcons) {
+        writePng(outDir / "web" / web.name,
+                 drawing(art, palette, web.scale, web.side,
+                         web.maskable ? &palette[kPlateIndex] : nullptr));
     }
 }
 

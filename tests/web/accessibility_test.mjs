@@ -1,10 +1,12 @@
-// What assistive technology is told about the page: the driver's snapshot of
-// Chromium's accessibility tree.
+// What assistive technology is told about the page: each control found by
+// its role and name in every engine, and, where the driver gives it, the
+// accessibility tree itself (Chromium's snapshot).
 
 import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
 import {test} from 'node:test';
 
-import {layoutTable, servedPage} from './browser.mjs';
+import {audit, engine, findByRole, layoutTable, servedPage} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -20,8 +22,22 @@ function flatten(node, into = []) {
 }
 
 const options = [0, 1, 2, 3].map((index) => table.byId[`Option1_${index}`]);
+const tree = engine.name === 'chromium' ? {} : {skip: engine.lacks.accessibilityTree};
 
-test('four radio buttons named by their captions in a named group, one checked', async () => {
+test('each control is found by its role and name', async () => {
+  const wanted = [
+    ['Frame1', 'group', table.byId.Frame1.text],
+    ...options.map((option) => [option.id, 'radio', option.text]),
+    ['Slider1_0', 'slider', table.byId.Slider1_0.accessibleName],
+    ['Text1_0', 'textbox', table.byId.Text1_0.accessibleName],
+  ];
+  for (const [id, role, name] of wanted) {
+    const found = await findByRole(page, role, name);
+    assert.equal(await found?.evaluate((element) => element.id), id, `${role} "${name}"`);
+  }
+});
+
+test('four radio buttons named by their captions in a named group, one checked', tree, async () => {
   const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
   const group = nodes.find((node) => node.role === 'group');
   assert.equal(group?.name, table.byId.Frame1.text);
@@ -34,7 +50,7 @@ test('four radio buttons named by their captions in a named group, one checked',
   assert.deepEqual(after.map((node) => node.checked), [false, false, true, false]);
 });
 
-test('the slider and the text box have their names, the slider its value', async () => {
+test('the slider and the text box have their names, the slider its value', tree, async () => {
   await page.click('#Option1_3');
   const nodes = flatten(await page.accessibility.snapshot());
   const slider = nodes.find((node) => node.role === 'slider');
@@ -48,7 +64,7 @@ test('the slider and the text box have their names, the slider its value', async
   }
 });
 
-test('the tree reads top to bottom, and the hidden text box is not in it', async () => {
+test('the tree reads top to bottom, and the hidden text box is not in it', tree, async () => {
   const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
   const order = [
     nodes.findIndex((node) => node.name === table.byId.Label1_0.text),
@@ -69,8 +85,35 @@ test('a button found by its role and name and pressed reaches the logic', async 
   await page.click('#Option1_0');
   // An assistive tool's press is the element's default action, a click on
   // it, with no pointer or key event around it.
-  const radio = await page.$('aria/' + options[1].text + '[role="radio"]');
+  const radio = await findByRole(page, 'radio', options[1].text);
   assert.ok(radio);
   await radio.evaluate((element) => element.click());
   assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '40');
+});
+
+// The rules the window keeps, each on a line of its own in the docs:
+// "- `rule`: why, and what the page does instead".
+const kept = readFileSync(new URL('../../docs/accessibility.md', import.meta.url), 'utf8')
+    .split('\n').map((line) => line.match(/^- `([a-z0-9-]+)`: \S/)?.[1]).filter(Boolean);
+
+test('the audit finds nothing but the rules the window keeps, in three states', async (t) => {
+  assert.ok(kept.length > 0, 'the list of rules the window keeps');
+  const states = [
+    ['at start', async () => {}],
+    ['after a selection', () => page.click('#Option1_2')],
+    ['at 360 by 640', () => page.setViewport({width: 360, height: 640})],
+  ];
+  for (const [state, reach] of states) {
+    try {
+      await reach();
+    } catch (error) {
+      if (error.message !== engine.lacks.narrowViewport) throw error;
+      t.diagnostic(`${state}: ${error.message}`);
+      continue;
+    }
+    const found = await audit(page);
+    const unexpected = found.filter((violation) => !kept.includes(violation.id));
+    assert.deepEqual(unexpected, [], state);
+  }
+  await page.setViewport({width: 800, height: 600});
 });

@@ -7,7 +7,7 @@ import {readdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {launch, layoutTable, openPage, serve, sleep} from './browser.mjs';
+import {engine, findByRole, heard, launch, layoutTable, openPage, serve, sleep} from './browser.mjs';
 
 const table = layoutTable();
 const entry = 'memoryTypesTestClick';
@@ -32,13 +32,14 @@ test('the shipped page has no entry that reaches the logic with another index', 
   try {
     const page = await openPage(browser, server.url);
     assert.equal(await page.evaluate((name) => typeof window[name], entry), 'undefined');
+    await page.close();
   } finally {
     await server.close();
   }
 });
 
 for (const index of [9, 5, -1]) {
-  test(`Option1_Click(${index}): the report, the line, and the program ends`, async () => {
+  test(`Option1_Click(${index}): the report, the line, and the program ends`, async (t) => {
     const server = await serve(process.env.MEMORY_TYPES_TEST_PAGE_DIR);
     try {
       const page = await openPage(browser, server.url);
@@ -51,7 +52,14 @@ for (const index of [9, 5, -1]) {
           open: dialog.open,
           modal: dialog.matches(':modal'),
           title: document.getElementById(dialog.getAttribute('aria-labelledby'))?.textContent,
-          text: dialog.querySelector('p').innerText,
+          text: dialog.querySelector('p').textContent,
+          // Its lines as laid out: the number, a blank line, the description.
+          lines: (() => {
+            const p = dialog.querySelector('p');
+            const range = document.createRange();
+            range.selectNodeContents(p);
+            return Math.round(p.getBoundingClientRect().height / range.getClientRects()[0].height);
+          })(),
           focused: document.activeElement?.tagName,
         };
       });
@@ -60,13 +68,20 @@ for (const index of [9, 5, -1]) {
         modal: true,
         title: table.programName,
         text: table.outOfRangeReport,
+        lines: 3,
         focused: 'BUTTON',
       });
-      assert.deepEqual(page.consoleLines.filter((line) => line.includes('Run-time error')),
+      if (engine.lacks.console) t.diagnostic(engine.lacks.console);
+      assert.deepEqual((await heard(page)).lines.filter((line) => line.includes('Run-time error')),
           [table.outOfRangeLine]);
-      const named = (await page.accessibility.snapshot()).children
-          .find((node) => node.role === 'dialog');
-      assert.equal(named?.name, table.programName);
+      if (engine.name === 'chromium') {
+        const named = (await page.accessibility.snapshot()).children
+            .find((node) => node.role === 'dialog');
+        assert.equal(named?.name, table.programName);
+      } else {
+        const dialog = await findByRole(page, 'dialog', table.programName);
+        assert.equal(await dialog?.evaluate((element) => element.tagName), 'DIALOG');
+      }
 
       // No tick puts the slider back any more, and a click reaches nothing.
       await page.$eval('#Slider1_0', (slider) => { slider.value = '77'; });
@@ -82,7 +97,8 @@ for (const index of [9, 5, -1]) {
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => !document.getElementById('MainForm'), {timeout: 2000});
       assert.equal(await page.evaluate(() => document.querySelector('dialog')), null);
-      assert.deepEqual(page.pageErrors, []);
+      assert.deepEqual((await heard(page)).errors, []);
+      await page.close();
     } finally {
       await server.close();
     }

@@ -4,13 +4,14 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {servedPage} from './browser.mjs';
+import {decodePng, layoutTable, servedPage} from './browser.mjs';
 
 let browser;
 let server;
 let page;
 servedPage(process.env.MEMORY_TYPES_PAGE_DIR, (opened) => ({browser, server, page} = opened));
 
+const table = layoutTable();
 const focused = () => page.evaluate(() => document.activeElement?.id ?? '');
 const sliderValue = () => page.$eval('#Slider1_0', (slider) => slider.value);
 
@@ -20,6 +21,12 @@ test('the focus starts in the text box, the caret before the first character', a
     return {id: box.id, start: box.selectionStart, end: box.selectionEnd, top: box.scrollTop};
   });
   assert.deepEqual(state, {id: 'Text1_0', start: 0, end: 0, top: 0});
+  // With its ring, for a keyboard user to see where the focus is.
+  const atStart = await ringAround('Text1_0');
+  await page.$eval('#Slider1_0', (slider) => slider.focus());
+  const elsewhere = await ringAround('Text1_0');
+  await page.$eval('#Text1_0', (box) => box.focus());
+  assert.ok(atStart.some((pixel, i) => pixel !== elsewhere[i]), 'no ring round the text box');
 });
 
 test('Tab goes text box, slider, selected option and back; Shift+Tab the other way', async () => {
@@ -49,6 +56,70 @@ test('Tab goes text box, slider, selected option and back; Shift+Tab the other w
   assert.equal(await focused(), 'Text1_0');
 });
 
+// A Tab or Shift+Tab, as the user presses it.
+async function tab(shift) {
+  if (shift) await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  if (shift) await page.keyboard.up('Shift');
+}
+
+test('after a click on the window\'s background, Tab goes on from the control that had the focus',
+    async () => {
+      await page.click('#Option1_0');
+      const window = await page.$eval('#MainForm', (element) => {
+        const rect = element.getBoundingClientRect();
+        return [rect.left, rect.top];
+      });
+      // Clear of every control: the bottom left corner of the window.
+      const background = [window[0] + 4, window[1] + table.height - 4];
+      for (const [from, shift, to] of [
+        ['Slider1_0', false, 'Option1_0'],
+        ['Slider1_0', true, 'Text1_0'],
+        ['Text1_0', false, 'Slider1_0'],
+        ['Text1_0', true, 'Option1_0'],
+        ['Option1_0', false, 'Text1_0'],
+      ]) {
+        await page.focus(`#${from}`);
+        await page.mouse.click(...background);
+        const clicked = await focused();
+        await tab(shift);
+        assert.equal(await focused(), to, `${shift ? 'Shift+Tab' : 'Tab'} from ${from} ` +
+            `after the click, which left the focus on "${clicked}"`);
+      }
+    });
+
+// The pixels of the element's rectangle and of a band `width` wide around it:
+// a ring may be drawn outside the border or inside it (WebKit's slider has
+// it round the track).
+async function ringAround(id, width = 3) {
+  const rect = await page.$eval(`#${id}`, (element) => {
+    const box = element.getBoundingClientRect();
+    return [box.left, box.top, box.right, box.bottom].map(Math.round);
+  });
+  const image = decodePng(await page.screenshot({encoding: 'binary'}));
+  const pixels = [];
+  for (let y = rect[1] - width; y < rect[3] + width; ++y) {
+    for (let x = rect[0] - width; x < rect[2] + width; ++x) pixels.push(image.at(x, y).join());
+  }
+  return pixels;
+}
+
+test('each stop shows a focus ring when Tab brings the focus to it', async () => {
+  await page.click('#Option1_0');
+  await page.focus('#Text1_0');
+  // Tab from the stop before; the ring is what changed around the control.
+  for (const [before, stop] of [['Option1_0', 'Text1_0'], ['Text1_0', 'Slider1_0'],
+    ['Slider1_0', 'Option1_0']]) {
+    await page.focus(`#${before}`);
+    const unfocused = await ringAround(stop);
+    await tab(false);
+    assert.equal(await focused(), stop);
+    const ringed = await ringAround(stop);
+    const changed = ringed.filter((pixel, i) => pixel !== unfocused[i]).length;
+    assert.ok(changed > 0, `no pixel around ${stop} changed with the focus`);
+  }
+});
+
 test('the arrow keys move the selection through the group, each a click', async () => {
   await page.click('#Option1_0');
   const seen = [];
@@ -70,7 +141,7 @@ test('the arrow keys move the selection through the group, each a click', async 
     ['ArrowLeft', 'Option1_2', [2], '5'],
   ]);
   // The space bar on the selected button changes nothing.
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');
   assert.equal(await sliderValue(), '5');
 });
 

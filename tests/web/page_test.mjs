@@ -7,7 +7,7 @@ import {mkdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {launch, layoutTable, openPage, pixelsAt, places, serve, servedPage}
+import {decodePng, engine, heard, layoutTable, openPage, pixelsAt, places, serve, servedPage}
   from './browser.mjs';
 
 const table = layoutTable();
@@ -59,11 +59,12 @@ test('the colours of the window and the controls, on a screenshot', async () => 
     const [left, top, width] = control.rect;
     samples.push([control.id, at(left + width - 3, top + 3), control.background]);
   }
-  const colours = await pixelsAt(browser, page, samples.map((sample) => sample[1]));
+  const colours = await pixelsAt(page, samples.map((sample) => sample[1]));
   samples.forEach(([what, , expected], i) => assert.deepEqual(colours[i], expected, what));
 
+  // The README's picture is Chromium's.
   const shots = process.env.MEMORY_TYPES_SHOTS;
-  if (shots) {
+  if (shots && engine.name === 'chromium') {
     mkdirSync(shots, {recursive: true});
     await page.screenshot({path: join(shots, 'web-page.png'),
       clip: {x: window[0], y: window[1], width: window[2], height: window[3]}});
@@ -109,9 +110,10 @@ test('the text box: typing changes nothing; it scrolls down, and wraps with no s
       await page.keyboard.press('Backspace');
       assert.equal(await page.$eval('#Text1_0', (box) => box.value),
           table.byId.Text1_0.text.replaceAll('\r\n', '\n'));
-      await page.keyboard.down('Control');
+      // WebKit's read-only box has no caret to move: End scrolls it, as a page.
+      if (engine.name !== 'webkit') await page.keyboard.down('Control');
       await page.keyboard.press('End');
-      await page.keyboard.up('Control');
+      if (engine.name !== 'webkit') await page.keyboard.up('Control');
       // The browser may scroll smoothly: wait for the end of it.
       await page.waitForFunction(() => {
         const element = document.getElementById('Text1_0');
@@ -170,29 +172,54 @@ test('the slider moved with the mouse goes back within a tick', async () => {
   assert.ok(Date.now() - started < 250, `back after ${Date.now() - started} ms`);
 });
 
-test('nothing beyond its own files, no cookie, no storage, a policy for scripts', async () => {
-  const own = new Set(['/', '/index.js', '/index.wasm']);
+test('nothing beyond its own files, each once, no cookie, no storage but its own files\' cache, ' +
+    'a policy for scripts', async (t) => {
+  const own = ['/', '/index.html', '/index.js', '/index.wasm', '/manifest.webmanifest', '/sw.js'];
+  if (engine.lacks.requests) t.diagnostic(engine.lacks.requests);
   for (const url of page.requests.filter((url) => !url.startsWith('data:'))) {
     assert.ok(url.startsWith(server.url), url);
-    assert.ok(own.has(new URL(url).pathname), url);
+    assert.ok(own.includes(new URL(url).pathname), url);
   }
+  // What reached the server, whatever the driver tells: no icon asked for
+  // by the browser, say. The page's own fetches, each once (the worker's
+  // are not the page's).
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  for (const path of server.requests) assert.ok(own.includes(path), path);
+  const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+      .map((entry) => new URL(entry.name).pathname));
+  for (const path of fetched) assert.ok(own.includes(path), path);
+  assert.deepEqual(fetched.filter((path) => path === '/index.wasm'), ['/index.wasm'],
+      'the WebAssembly fetched once');
   const stored = await page.evaluate(async () => ({
     cookie: document.cookie,
     local: localStorage.length,
     session: sessionStorage.length,
     databases: (await indexedDB.databases()).length,
-    caches: (await caches.keys()).length,
+    // What each cache holds, by path.
+    caches: await Promise.all((await caches.keys()).map(async (name) => [name,
+      (await (await caches.open(name)).keys()).map((request) => new URL(request.url).pathname)
+          .sort()])),
     policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content,
   }));
-  assert.deepEqual({...stored, policy: undefined},
-      {cookie: '', local: 0, session: 0, databases: 0, caches: 0, policy: undefined});
+  assert.deepEqual({...stored, caches: undefined, policy: undefined},
+      {cookie: '', local: 0, session: 0, databases: 0, caches: undefined, policy: undefined});
+  // The service worker's one cache, of the page's own files.
+  assert.equal(stored.caches.length, 1);
+  assert.match(stored.caches[0][0], new RegExp(`^${table.programName}-[0-9a-f]{16}$`));
+  assert.deepEqual(stored.caches[0][1],
+      ['/index.html', '/index.js', '/index.wasm', '/manifest.webmanifest']);
   const directives = Object.fromEntries(stored.policy.split(';').map((part) => {
     const [name, ...values] = part.trim().split(/\s+/);
     return [name, values];
   }));
   assert.deepEqual(directives['default-src'], ["'none'"]);
   assert.deepEqual(directives['script-src'], ["'self'", "'wasm-unsafe-eval'"]);
-  assert.deepEqual(page.pageErrors, []);
+  // The app's manifest and worker from the page's own origin, nothing else.
+  assert.deepEqual(directives['manifest-src'], ["'self'"]);
+  assert.deepEqual(directives['worker-src'], ["'self'"]);
+  assert.deepEqual(directives['img-src'], ['data:']);
+  if (engine.lacks.console) t.diagnostic(engine.lacks.console);
+  assert.deepEqual((await heard(page)).errors, []);
 
   // The policy holds: an inline script of someone else's does not run.
   const ran = await page.evaluate(async () => {
@@ -216,9 +243,15 @@ async function resized(page, viewport) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 }
 
-test('on a phone the whole window shrinks to fit; at the window\'s size it does not', async () => {
+test('on a phone the whole window shrinks to fit; at the window\'s size it does not', async (t) => {
   for (const [width, height] of [[360, 640], [320, 240], [461, 345], [1280, 800]]) {
-    await resized(page, {width, height});
+    try {
+      await resized(page, {width, height});
+    } catch (error) {
+      if (error.message !== engine.lacks.narrowViewport) throw error;
+      t.diagnostic(`${width}x${height}: ${error.message}`);
+      continue;
+    }
     const {window, controls} = await places(page, ['Text1_0', 'Label1_0']);
     const scale = Math.min(1, width / table.width, height / table.height);
     assert.ok(Math.abs(window[2] - table.width * scale) < 0.5, `${width}x${height}: ${window}`);
@@ -231,6 +264,11 @@ test('on a phone the whole window shrinks to fit; at the window\'s size it does 
   // Zoomed in, or on a screen of more pixels to the point, the window keeps
   // its size in the page's pixels and is drawn at the screen's own: no
   // shrinking picture of it.
+  if (engine.lacks.deviceScale) {
+    t.diagnostic(engine.lacks.deviceScale);
+    await page.setViewport({width: 800, height: 600});
+    return;
+  }
   await resized(page, {width: 1000, height: 800, deviceScaleFactor: 2});
   const {window} = await places(page, []);
   assert.deepEqual(window.slice(2), [table.width, table.height]);
@@ -240,17 +278,62 @@ test('on a phone the whole window shrinks to fit; at the window\'s size it does 
   await page.setViewport({width: 800, height: 600});
 });
 
+// Where the window's background colour is on a screenshot, as
+// [left, top, right, bottom] in the screenshot's pixels.
+async function windowOnScreen() {
+  const image = decodePng(await page.screenshot({encoding: 'binary'}));
+  const wanted = table.background.join();
+  const box = [Infinity, Infinity, -Infinity, -Infinity];
+  for (let y = 0; y < image.height; ++y) {
+    for (let x = 0; x < image.width; ++x) {
+      if (image.at(x, y).join() !== wanted) continue;
+      box[0] = Math.min(box[0], x);
+      box[1] = Math.min(box[1], y);
+      box[2] = Math.max(box[2], x + 1);
+      box[3] = Math.max(box[3], y + 1);
+    }
+  }
+  return box;
+}
+
+test('a CSS zoom on the document enlarges the window, all of it in view', async () => {
+  await page.setViewport({width: 800, height: 600});
+  const {width, height} = page.viewport();
+  for (const zoom of [2, 1.5]) {
+    // As large as the zoom makes it, or as large as the viewport holds.
+    const scale = Math.min(zoom, width / table.width, height / table.height);
+    const expected = [(width - table.width * scale) / 2, (height - table.height * scale) / 2,
+      (width + table.width * scale) / 2, (height + table.height * scale) / 2];
+    await page.evaluate((value) => { document.documentElement.style.zoom = String(value); }, zoom);
+    let seen;
+    const started = Date.now();
+    // The page fits the window again when it hears of the change: the
+    // evidence is on the screen.
+    for (;;) {
+      seen = await windowOnScreen();
+      if (seen.every((edge, i) => Math.abs(edge - expected[i]) <= 2)) break;
+      if (Date.now() - started > 10000) break;
+    }
+    assert.deepEqual(seen.map((edge, i) => Math.abs(edge - expected[i]) <= 2), [true, true, true,
+      true], `zoom ${zoom}: the window at ${seen}, not ${expected.map(Math.round)}`);
+  }
+  await page.evaluate(() => { document.documentElement.style.zoom = ''; });
+  await page.waitForFunction((size) => {
+    const rect = document.getElementById('MainForm').getBoundingClientRect();
+    return rect.width === size[0] && rect.height === size[1];
+  }, {timeout: 10000}, [table.width, table.height]);
+});
+
 test('a server that sends the WebAssembly as plain bytes serves a working page too', async () => {
   const plain = await serve(process.env.MEMORY_TYPES_PAGE_DIR,
       {wasmType: 'application/octet-stream'});
-  const other = await launch();
   try {
-    const opened = await openPage(other, plain.url);
+    const opened = await openPage(browser, plain.url);
     await opened.click('#Option1_3');
     assert.equal(await opened.$eval('#Slider1_0', (slider) => slider.value), '45');
-    assert.deepEqual(opened.pageErrors, []);
+    assert.deepEqual((await heard(opened)).errors, []);
+    await opened.close();
   } finally {
-    await other.close();
     await plain.close();
   }
 });

@@ -8,7 +8,7 @@ import {basename, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {after, before, test} from 'node:test';
 
-import {launch, layoutTable, openPage} from './browser.mjs';
+import {engine, heard, launch, layoutTable, openPage} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -29,12 +29,20 @@ after(async () => {
   if (folder) rmSync(folder, {recursive: true, force: true});
 });
 
-test('opens from file:// offline, asks for nothing else, and works', async () => {
+test('opens from file:// offline, asks for nothing else, and works', async (t) => {
   const context = await browser.createBrowserContext();
-  const page = await openPage(context, url, {offline: true});
+  for (const lack of [engine.lacks.offline, engine.lacks.requests]) if (lack) t.diagnostic(lack);
+  const page = await openPage(context, url, {offline: !engine.lacks.offline});
   try {
-    assert.deepEqual(page.requests.filter((request) => !request.startsWith('data:')), [url]);
-    assert.deepEqual(page.pageErrors, []);
+    if (!engine.lacks.requests) {
+      for (const request of page.requests.filter((asked) => !asked.startsWith('data:'))) {
+        assert.equal(request, url);
+      }
+    }
+    // What the page fetched, as it tells itself.
+    assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
+        .map((entry) => entry.name).filter((name) => !name.startsWith('data:'))), []);
+    assert.deepEqual((await heard(page)).errors, []);
     assert.equal(await page.title(), table.caption);
     const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
         (meta) => meta.content);

@@ -1,8 +1,12 @@
 """Writes a page's HTML file from the shell and the script that the build
-made: either beside the script, which it loads by name (with the WebAssembly
-file it fetches, preloaded), or with the script inside it, pinned in the
-content security policy by its hash in place of 'self', which no script of a
-page opened from a file would match.
+made: either beside the script, which it loads by name, or with the script
+inside it, pinned in the content security policy by its hash in place of
+'self', which no script of a page opened from a file would match.
+
+The head carries the window's caption as its title and the program's icon
+from the start, as a data address: before the script runs, the document
+is complete, and a browser that asks for an icon finds one and fetches
+none (the policy would refuse /favicon.ico).
 
 The WebAssembly is compiled and instantiated at once from its bytes rather
 than in the background: the module is small, and waiting for the
@@ -12,12 +16,30 @@ application/wasm, which the browser's streaming compiler would refuse. The
 single file decodes its WebAssembly with the browser's own base64 decoder
 where there is one.
 
-make_page.py SHELL SCRIPT OUTPUT [--inline]
+With --app (beside the script only), the page is also an app that installs
+and opens offline: its web app manifest (what the layout gives, from the
+manifest tool, and the icons inside it), and a service worker that keeps all
+the page's files under a cache named from what they hold. The policy then lets in the manifest and that worker, from the page's
+own origin only.
+
+With --prerender, the window that the script builds is also written into
+the page as markup with its style sheet (prerender.mjs runs the script under
+node to get them), so that the browser paints the window as it parses the
+page, without waiting for the script to come and run; the script's window
+takes its place when it is shown. The style sheet is pinned in the policy
+by its hash, as the single file's script is.
+
+make_page.py SHELL SCRIPT OUTPUT LAYOUT_JSON ICON_PNG [--inline] [--prerender NODE PRERENDER]
+             [--app NODE MANIFEST_TOOL SERVICE_WORKER ICON...]
 """
 
 import base64
 import hashlib
+import html as markup
+import json
 import os
+import struct
+import subprocess
 import sys
 
 PLACEHOLDER = "{{{ SCRIPT }}}"
@@ -39,16 +61,121 @@ DECODE = 'Module["wasm"]=base64Decode('
 NATIVE_DECODE = ('Module["wasm"]=(Uint8Array.fromBase64?function(text){return '
                  'Uint8Array.fromBase64(text)}:base64Decode)(')
 SELF = "script-src 'self'"
+# The script, which would otherwise run before the page is first painted
+# (the parser runs the single file's at once, and the served page's may
+# come before the first frame): with the window already in the markup, it
+# waits for that paint (a frame, then a task after it), unless the page is
+# not shown.
+AFTER_FIRST_FRAME = ('(function(start){{if(document.hidden)start();'
+                     'else requestAnimationFrame(function(){{setTimeout(start)}})}})'
+                     '(function(){{{code}}});')
+CONNECT = "connect-src 'self'"
+# The end of the policy's list, where a style source goes.
+SELF_POLICY_END = "; base-uri 'none'"
+APP_SOURCES = "; manifest-src 'self'; worker-src 'self'"
+MANIFEST = "manifest.webmanifest"
+WORKER = "sw.js"
+# Registered once the page has loaded, so that filling the cache waits for
+# the window; a browser that has no workers here (a page from a plain http
+# server elsewhere than this machine) runs the page as before.
+REGISTER = (';if("serviceWorker"in navigator)addEventListener("load",function(){'
+            'navigator.serviceWorker.register("' + WORKER + '").catch(function(){})});')
+
+
+def prerendered(node: str, prerender: str, script_path: str) -> tuple[str, str]:
+    """The window's style sheet and markup, as the script builds them."""
+    output = subprocess.run([node, prerender, script_path], check=True, stdout=subprocess.PIPE,
+                            text=True).stdout
+    window = json.loads(output)
+    if "</style" in window["style"]:
+        raise ValueError(f"{script_path}: the window's style cannot go inside a style element")
+    return window["style"], window["markup"]
+
+
+def add_prerendered(html: str, style: str, markup: str) -> str:
+    style_digest = base64.b64encode(hashlib.sha256(style.encode("utf-8")).digest()).decode()
+    html = html.replace(SELF_POLICY_END, f"; style-src 'sha256-{style_digest}'" + SELF_POLICY_END, 1)
+    html = html.replace("</head>", f"<style>{style}</style>\n</head>", 1)
+    return html.replace(PLACEHOLDER, markup + "\n" + PLACEHOLDER, 1)
+
+
+def digest(path: str) -> str:
+    with open(path, "rb") as data:
+        return "sha256-" + base64.b64encode(hashlib.sha256(data.read()).digest()).decode()
+
+
+def png_side(path: str) -> int:
+    with open(path, "rb") as data:
+        header = data.read(24)
+    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
+        raise ValueError(f"{path}: not a PNG")
+    width, height = struct.unpack(">II", header[16:24])
+    if width != height:
+        raise ValueError(f"{path}: not square")
+    return width
+
+
+def write_app(folder: str, node: str, tool: str, worker: str, icons: list[str],
+              page_files: list[str]) -> None:
+    """The manifest, the icons and the service worker beside the page."""
+    manifest = json.loads(subprocess.run([node, "--no-experimental-fetch", tool], check=True,
+                                         capture_output=True, text=True).stdout)
+    # The icons go into the manifest as data: URLs, which the policy lets
+    # in as it lets in the page's own icon, with no image source of 'self'.
+    manifest["icons"] = []
+    for icon in icons:
+        side = png_side(icon)
+        with open(icon, "rb") as data:
+            url = "data:image/png;base64," + base64.b64encode(data.read()).decode()
+        manifest["icons"].append({"src": url, "sizes": f"{side}x{side}", "type": "image/png",
+                                  "purpose": "maskable" if "maskable" in icon else "any"})
+    with open(os.path.join(folder, MANIFEST), "w", encoding="utf-8") as out:
+        json.dump(manifest, out, ensure_ascii=False, indent=1)
+        out.write("\n")
+    names = page_files + [MANIFEST]
+    files = {name: digest(os.path.join(folder, name)) for name in sorted(names)}
+    listed = "".join(f"{name}\n{files[name]}\n" for name in sorted(files))
+    prefix = manifest["short_name"] + "-"
+    cache = prefix + hashlib.sha256(listed.encode("utf-8")).hexdigest()[:16]
+    with open(worker, encoding="utf-8") as template:
+        code = template.read()
+    for placeholder, value in (("'{{{ CACHE }}}'", json.dumps(cache)),
+                               ("'{{{ PREFIX }}}'", json.dumps(prefix)),
+                               ("{{{ FILES }}}", json.dumps(files, indent=1))):
+        if code.count(placeholder) != 1:
+            raise ValueError(f"{worker}: needs one {placeholder}")
+        code = code.replace(placeholder, value)
+    with open(os.path.join(folder, WORKER), "w", encoding="utf-8") as out:
+        out.write(code)
 
 
 def main(argv: list[str]) -> int:
-    shell_path, script_path, output_path = argv[1:4]
-    inline = "--inline" in argv[4:]
+    shell_path, script_path, output_path, layout_path, icon_path = argv[1:6]
+    inline = "--inline" in argv[6:]
+    app = argv[argv.index("--app") + 1:] if "--app" in argv[6:] else None
+    prerender = argv[argv.index("--prerender") + 1:][:2] if "--prerender" in argv[6:] else None
+    if app is not None and (inline or len(app) < 4):
+        print("--app goes with a page beside its script, and names node, the manifest tool, "
+              "the service worker and the icons", file=sys.stderr)
+        return 1
     with open(shell_path, encoding="utf-8") as shell:
         html = shell.read()
-    if html.count(PLACEHOLDER) != 1 or html.count(SELF) != 1:
-        print(f"{shell_path}: needs one {PLACEHOLDER} and one {SELF}", file=sys.stderr)
+    if (html.count(PLACEHOLDER) != 1 or html.count(SELF) != 1 or html.count(SELF_POLICY_END) != 1
+            or html.count("</head>") != 1):
+        print(f"{shell_path}: needs one {PLACEHOLDER}, one {SELF}, one {SELF_POLICY_END} "
+              "and one </head>", file=sys.stderr)
         return 1
+    with open(layout_path, encoding="utf-8") as layout:
+        caption = json.load(layout)["caption"]
+    with open(icon_path, "rb") as icon:
+        icon_data = base64.b64encode(icon.read()).decode()
+    html = html.replace("</head>", f"<title>{markup.escape(caption, quote=False)}</title>\n"
+                        f'<link rel="icon" type="image/png" href="data:image/png;base64,{icon_data}">\n'
+                        "</head>")
+    if prerender is not None and inline:
+        # The script as the build wrote it, which takes its WebAssembly from
+        # inside itself.
+        html = add_prerendered(html, *prerendered(prerender[0], prerender[1], script_path))
     if inline:
         with open(script_path, encoding="utf-8") as script:
             # The small runtime takes its WebAssembly from the page's Module
@@ -59,6 +186,8 @@ def main(argv: list[str]) -> int:
             return 1
         code = code.replace(DECODE, NATIVE_DECODE).replace(
             INLINE_LOADER, AT_ONCE.format(bytes='Module["wasm"]'))
+        if prerender is not None:
+            code = AFTER_FIRST_FRAME.format(code=code)
         if "</script" in code:
             print(f"{script_path}: cannot go inside a script element", file=sys.stderr)
             return 1
@@ -68,21 +197,36 @@ def main(argv: list[str]) -> int:
     else:
         name = os.path.basename(script_path)
         wasm = os.path.splitext(name)[0] + ".wasm"
-        # The script fetches its WebAssembly only once it runs: ask for both at once.
-        preload = (f'<link rel="preload" href="{wasm}" as="fetch" type="application/wasm" '
-                   "crossorigin>\n</head>")
-        html = html.replace("</head>", preload, 1)
+        # No preload of the WebAssembly: WebKit does not give a preloaded
+        # response to the script's fetch, and would download it twice.
         with open(script_path, encoding="utf-8") as script:
             code = script.read()
         loader = STREAMING.format(wasm=wasm)
         if code.count(loader) != 1:
             print(f"{script_path}: the WebAssembly loader is not the expected one", file=sys.stderr)
             return 1
+        code = code.replace(loader, FROM_FETCH.format(wasm=wasm, at_once=AT_ONCE.format(bytes="bytes")))
+        if prerender is not None:
+            code = AFTER_FIRST_FRAME.format(code=code)
+        if app is not None:
+            if html.count(CONNECT) != 1:
+                print(f"{shell_path}: needs one {CONNECT}", file=sys.stderr)
+                return 1
+            html = html.replace(CONNECT, CONNECT + APP_SOURCES)
+            html = html.replace("</head>", f'<link rel="manifest" href="{MANIFEST}">\n</head>', 1)
+            code += REGISTER
         with open(script_path, "w", encoding="utf-8") as script:
-            script.write(code.replace(loader, FROM_FETCH.format(wasm=wasm, at_once=AT_ONCE.format(bytes="bytes"))))
+            script.write(code)
+        if prerender is not None:
+            # The script as it now is, which fetches its WebAssembly.
+            html = add_prerendered(html, *prerendered(prerender[0], prerender[1], script_path))
         html = html.replace(PLACEHOLDER, f'<script async src="{name}"></script>')
     with open(output_path, "w", encoding="utf-8") as output:
         output.write(html)
+    if app is not None:
+        folder = os.path.dirname(os.path.abspath(output_path))
+        page_files = [os.path.basename(output_path), name, wasm]
+        write_app(folder, app[0], app[1], app[2], app[3:], page_files)
     return 0
 
 

@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
     controls: [],   // by position in the layout table: the element a user meets
     boxes: [],      // the element that is placed and coloured (an option's label)
     texts: [],      // where a control's text goes
+    heading: null,  // the caption, for a screen reader
 
     // The C++ side passes every string with its length: decoded at once, with
     // no search for an end in the heap.
@@ -51,26 +52,58 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // The stop that last had the focus: a click on the window's background
+    // takes the focus from it, but the next Tab goes on from there, as in
+    // the desktop window.
+    lastFocused: null,
+
     // Tab and Shift+Tab go round the window's stops, as in a dialog, rather
-    // than out of the page.
+    // than out of the page; they are heard on the document, so that they do
+    // so wherever the focus is. The arrow keys go round a group of option
+    // buttons, checking each, the same in every browser.
     onKeyDown: function(event) {
-      if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
-      var stops = Page.tabStops();
-      if (stops.length === 0) return;
+      if (!Page.root || !Page.root.isConnected || Page.root.inert) return;
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
       var focused = document.activeElement;
-      var current = stops.indexOf(focused);
-      if (current < 0 && focused && focused.type === 'radio') {
-        current = stops.findIndex(function(stop) { return stop.name === focused.name; });
+      // WebKitGTK names Shift+Tab's key "Unidentified"; its code is still Tab's.
+      if (event.key === 'Tab' || event.keyCode === 9) {
+        var stops = Page.tabStops();
+        if (stops.length === 0) return;
+        var from = Page.root.contains(focused) ? focused : Page.lastFocused;
+        var current = stops.indexOf(from);
+        if (current < 0 && from && from.type === 'radio') {
+          current = stops.findIndex(function(stop) { return stop.name === from.name; });
+        }
+        var step = event.shiftKey ? -1 : 1;
+        var next = current < 0 ? (step > 0 ? 0 : stops.length - 1)
+                               : (current + step + stops.length) % stops.length;
+        event.preventDefault();
+        // Moved by a key: with the ring, as the browser's own Tab would.
+        stops[next].focus({focusVisible: true});
+        return;
       }
-      var step = event.shiftKey ? -1 : 1;
-      var next = current < 0 ? (step > 0 ? 0 : stops.length - 1)
-                             : (current + step + stops.length) % stops.length;
+      var steps = {ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1};
+      if (!(event.key in steps) || event.shiftKey || !focused || focused.type !== 'radio' ||
+          !Page.root.contains(focused)) {
+        return;
+      }
+      var group = Array.prototype.filter.call(
+        Page.root.querySelectorAll('input[name="' + focused.name + '"]'),
+        function(option) { return option.offsetParent !== null && !option.disabled; });
+      var at = group.indexOf(focused);
+      var option = group[(at + steps[event.key] + group.length) % group.length];
       event.preventDefault();
-      stops[next].focus();
+      option.focus({focusVisible: true});
+      // A click checks it and tells the program, as the browser's own move does.
+      if (!option.checked) option.click();
     },
 
     show: function() {
       if (Page.holder.isConnected) return;
+      // The picture of the window that the page's markup gave the browser
+      // to paint before this script ran: the window itself takes its place.
+      var early = document.getElementById('early-window');
+      if (early) early.remove();
       var body = document.body;
       body.style.margin = '0';
       body.style.minHeight = '100vh';
@@ -83,25 +116,48 @@ mergeInto(LibraryManager.library, {
       Page.fit();
       body.appendChild(Page.holder);
       window.addEventListener('resize', Page.fit);
+      // A zoom set on the document changes its size in its own pixels.
+      if (typeof ResizeObserver === 'function') {
+        new ResizeObserver(function() { Page.fit(); }).observe(document.documentElement);
+      }
     },
 
     // On a viewport smaller than the window the whole window shrinks to fit;
     // otherwise it keeps its size.
+    //
+    // A CSS zoom on the document (as a reader's style tool may set) makes
+    // every pixel of the page larger: the viewport then holds fewer of them,
+    // and the body is made as high as the viewport in those pixels, so that
+    // the window stays centred in view rather than below it.
     fit: function() {
       var width = parseFloat(Page.root.style.width);
       var height = parseFloat(Page.root.style.height);
       var viewport = document.documentElement;
-      var scale = Math.min(1, viewport.clientWidth / width, viewport.clientHeight / height);
+      var zoom = Page.zoom();
+      var across = viewport.clientWidth / zoom;
+      var down = viewport.clientHeight / zoom;
+      var scale = Math.min(1, across / width, down / height);
       Page.root.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
       Page.holder.style.width = width * scale + 'px';
       Page.holder.style.height = height * scale + 'px';
+      document.body.style.minHeight = zoom === 1 ? '100vh' : down + 'px';
+    },
+
+    // How many of the screen's CSS pixels one of the body's is.
+    zoom: function() {
+      var body = document.body;
+      if (body.currentCSSZoom) return body.currentCSSZoom;
+      if (typeof getComputedStyle !== 'function') return 1;
+      var of = function(element) { return parseFloat(getComputedStyle(element).zoom) || 1; };
+      return of(document.documentElement) * of(body);
     },
   },
 
   page_create_window__deps: ['$Page'],
   page_create_window: function(name, nameLength, width, height, red, green, blue, face,
                                faceLength, pointSize, weight, italic) {
-    var holder = document.createElement('div');
+    // The page's main part is the window.
+    var holder = document.createElement('main');
     holder.style.flex = 'none';
     holder.style.overflow = 'hidden';
     var root = document.createElement('div');
@@ -116,7 +172,20 @@ mergeInto(LibraryManager.library, {
     root.style.fontSize = pointSize + 'pt';
     root.style.fontWeight = String(weight);
     root.style.fontStyle = italic ? 'italic' : 'normal';
-    root.addEventListener('keydown', Page.onKeyDown);
+    root.addEventListener('focusin', function(event) { Page.lastFocused = event.target; });
+    document.addEventListener('keydown', Page.onKeyDown);
+    // The caption, which a desktop window has in its title bar, as the page's
+    // heading: for a screen reader, not drawn.
+    var heading = document.createElement('h1');
+    heading.style.position = 'absolute';
+    heading.style.width = '1px';
+    heading.style.height = '1px';
+    heading.style.margin = '0';
+    heading.style.overflow = 'hidden';
+    heading.style.clipPath = 'inset(50%)';
+    heading.style.whiteSpace = 'nowrap';
+    root.appendChild(heading);
+    Page.heading = heading;
     holder.appendChild(root);
     Page.holder = holder;
     Page.root = root;
@@ -132,17 +201,23 @@ mergeInto(LibraryManager.library, {
   page_set_title__deps: ['$Page'],
   page_set_title: function(title, length) {
     document.title = Page.string(title, length);
+    Page.heading.textContent = document.title;
   },
 
+  // The shipped page has the icon in its head already: the program's takes
+  // its place, so that the document has one icon.
   page_set_icon: function(png, size) {
     var bytes = HEAPU8.subarray(png, png + size);
     var binary = '';
     for (var i = 0; i < bytes.length; ++i) binary += String.fromCharCode(bytes[i]);
-    var link = document.createElement('link');
-    link.rel = 'icon';
+    var link = document.head.querySelector('link[rel="icon"]');
+    if (!link) {
+      link = document.createElement('link');
+      link.rel = 'icon';
+      document.head.appendChild(link);
+    }
     link.type = 'image/png';
     link.href = 'data:image/png;base64,' + btoa(binary);
-    document.head.appendChild(link);
   },
 
   // The frame's title cuts its etched edge, as a window's group box does: the
@@ -166,8 +241,10 @@ mergeInto(LibraryManager.library, {
     legend.style.lineHeight = '1.2';
     legend.style.whiteSpace = 'nowrap';
     legend.style.backgroundColor = 'inherit';
-    frame.appendChild(edge);
+    // A fieldset's legend is its first child; it is drawn above the edge.
+    legend.style.zIndex = '1';
     frame.appendChild(legend);
+    frame.appendChild(edge);
     Page.add(position, container, frame, frame, legend);
   },
 
@@ -322,7 +399,9 @@ mergeInto(LibraryManager.library, {
     var box = Page.controls[position];
     if (!box) return;
     if (box instanceof HTMLTextAreaElement) box.setSelectionRange(0, 0);
-    box.focus({preventScroll: true});
+    // With its ring: a read-only box shows no caret, and WebKit draws the
+    // ring of a focus from a script only when asked to.
+    box.focus({preventScroll: true, focusVisible: true});
   },
 
   page_show_report__deps: ['$Page'],

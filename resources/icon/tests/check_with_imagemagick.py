@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """ImageMagick must read the icon and the PNGs as the drawing: one 32 x 32 image in the .ico,
-the PNGs enlarged from it, with the same colours and transparency.
+the PNGs enlarged from it, with the same colours and transparency; the page's app icons the
+drawing enlarged and centred, the maskable one on an opaque white plate with the whole
+drawing inside the circle that a launcher's mask keeps.
 
 The drawing and the palette are read here on their own, not through the generator's code."""
 
 import argparse
+import math
 import subprocess
 import sys
 
@@ -50,7 +53,8 @@ def rgba_of(convert, path, size):
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--convert", "--identify", "--art", "--palette", "--ico", "--png-dir"):
+    for option in ("--convert", "--identify", "--art", "--palette", "--ico", "--png-dir",
+                   "--web-dir"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
 
@@ -62,11 +66,23 @@ def main():
     if len(described) != 1 or " ICO 32x32 " not in described[0]:
         failures.append(f"identify: {described}")
 
-    for path, scale in [(args.ico, 1)] + [(f"{args.png_dir}/memory-types-{32 * s}.png", s)
-                                          for s in (1, 2, 4, 8)]:
-        size = 32 * scale
+    white = b"\xff\xff\xff\xff"
+    # path, side, how many pixels a point of the drawing, the plate under it (None: clear)
+    pictures = ([(args.ico, 32, 1, None)] +
+                [(f"{args.png_dir}/memory-types-{32 * s}.png", 32 * s, s, None)
+                 for s in (1, 2, 4, 8)] +
+                [(f"{args.web_dir}/icon-192.png", 192, 6, None),
+                 (f"{args.web_dir}/icon-512.png", 512, 16, None),
+                 (f"{args.web_dir}/icon-maskable-512.png", 512, 10, white)])
+    for path, size, scale, plate in pictures:
+        offset = (size - 32 * scale) // 2
         seen = rgba_of(args.convert, path, size)
-        expected = [drawing[y // scale][x // scale] for y in range(size) for x in range(size)]
+        expected = []
+        for y in range(size):
+            for x in range(size):
+                inside = offset <= x < offset + 32 * scale and offset <= y < offset + 32 * scale
+                pixel = drawing[(y - offset) // scale][(x - offset) // scale] if inside else bytes(4)
+                expected.append(plate if plate and pixel[3] == 0 else pixel)
         wrong = [i for i in range(len(seen)) if seen[i] != expected[i]]
         if wrong:
             i = wrong[0]
@@ -74,6 +90,14 @@ def main():
                             f" {seen[i].hex()} instead of {expected[i].hex()}")
         else:
             print(f"{path}: {size}x{size}, same as the drawing")
+        if plate:
+            # Each drawn pixel's farthest corner from the middle.
+            far = max(math.hypot(x + (x >= size / 2) - size / 2, y + (y >= size / 2) - size / 2)
+                      for y in range(size) for x in range(size)
+                      if seen[y * size + x] != plate)
+            if far > 0.4 * size:
+                failures.append(f"{path}: drawn out to {far:.0f} pixels from the middle, "
+                                f"beyond the mask's {0.4 * size:.0f}")
 
     for failure in failures:
         print(failure, file=sys.stderr)

@@ -1,0 +1,177 @@
+// The picture of the window in both pages' markup, which the browser
+// paints before the script has run: it must be the window that the script
+// then puts in its place, pixel for pixel, and it must go when the window
+// comes.
+
+import assert from 'node:assert/strict';
+import {copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync}
+  from 'node:fs';
+import {tmpdir} from 'node:os';
+import {basename, join} from 'node:path';
+import {pathToFileURL} from 'node:url';
+import {after, before, test} from 'node:test';
+
+import {decodePng, engine, launch, layoutTable, openPage, serve} from './browser.mjs';
+
+const table = layoutTable();
+const shipped = process.env.MEMORY_TYPES_PAGE_DIR;
+const single = process.env.MEMORY_TYPES_SINGLE_FILE;
+let browser;
+let servers = [];
+let folder;
+// Each output as shipped, and as it is with no script to run: the served
+// page without its script file, the single file without its script element.
+let outputs;
+before(async () => {
+  browser = await launch();
+  folder = mkdtempSync(join(tmpdir(), 'memory-types-early-'));
+  const served = join(folder, 'served');
+  mkdirSync(served);
+  for (const name of readdirSync(shipped).filter((name) => name !== 'index.js')) {
+    copyFileSync(join(shipped, name), join(served, name));
+  }
+  const scriptless = join(folder, basename(single));
+  writeFileSync(scriptless, readFileSync(single, 'utf8').replace(/<script>.*<\/script>/s, ''));
+  servers = [await serve(shipped), await serve(served)];
+  outputs = [
+    ['the served page', servers[0].url, servers[1].url],
+    ['the single file', pathToFileURL(single).href, pathToFileURL(scriptless).href],
+  ];
+});
+after(async () => {
+  await browser?.close();
+  for (const server of servers) await server.close();
+  if (folder) rmSync(folder, {recursive: true, force: true});
+});
+
+// A page of a context of its own at `url`, once it has loaded.
+async function load(url, viewport = {width: 800, height: 600}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(viewport);
+  await page.goto(url, {waitUntil: 'load'});
+  return {page, close: () => context.close()};
+}
+
+// A screenshot of a page that has stopped changing: two in a row the same
+// (a scroll bar laid over the text fades out a while after it last moved).
+async function stillScreenshot(page) {
+  const end = Date.now() + 20000;
+  let last = await page.screenshot();
+  for (;;) {
+    const shot = await page.screenshot();
+    if (shot.equals(last) || Date.now() > end) return shot;
+    last = shot;
+  }
+}
+
+// How many points two screenshots of one window may differ in: the shading
+// of an edge. WebKitGTK draws the text box's rounded corners and the end of its
+// scroll bar a little apart once the box has had the focus: a few points,
+// where a control out of place or a text or colour of its own differs in
+// hundreds.
+const strayPoints = 16;
+
+// The points where two screenshots differ by more than 8 levels in a colour.
+function differences(one, other) {
+  const [a, b] = [decodePng(one), decodePng(other)];
+  if (a.width !== b.width || a.height !== b.height) return [[a.width, a.height]];
+  const points = [];
+  for (let y = 0; y < a.height; ++y) {
+    for (let x = 0; x < a.width; ++x) {
+      const [p, q] = [a.at(x, y), b.at(x, y)];
+      if (p.some((value, i) => Math.abs(value - q[i]) > 8)) points.push([x, y]);
+    }
+  }
+  return points;
+}
+
+test('the picture is the window, pixel for pixel, and goes when the window comes', async () => {
+  for (const [name, url, withoutScript] of outputs) {
+    const early = await load(withoutScript);
+    const context = await browser.createBrowserContext();
+    try {
+      const picture = await stillScreenshot(early.page);
+      const facts = await early.page.evaluate(() => {
+        const window = document.getElementById('early-window');
+        return {inert: window?.inert, ids: document.querySelectorAll('#early-window [id]').length,
+          rect: JSON.stringify(window?.firstElementChild.getBoundingClientRect())};
+      });
+      // Nothing in it can be reached, and it names nothing that the window does.
+      assert.equal(facts.inert, true, name);
+      assert.equal(facts.ids, 0, name);
+
+      const page = await openPage(context, url);
+      assert.equal(await page.evaluate(() => document.getElementById('early-window')), null,
+          name);
+      assert.equal(await page.evaluate(() => document.querySelectorAll('[inert]').length), 0,
+          name);
+      const rect = await page.$eval('#MainForm', (form) =>
+        JSON.stringify(form.getBoundingClientRect()));
+      assert.equal(facts.rect, rect, name);
+      // The window as the picture shows it: without the focus in the text box.
+      await page.evaluate(() => document.activeElement.blur());
+      const window = await stillScreenshot(page);
+      const differ = differences(picture, window);
+      if (differ.length > strayPoints) {
+        const shots = process.env.MEMORY_TYPES_SHOTS;
+        mkdirSync(shots, {recursive: true});
+        const base = `${engine.name}-${name.replace(/\W+/g, '-')}`;
+        writeFileSync(join(shots, `${base}-picture.png`), picture);
+        writeFileSync(join(shots, `${base}-window.png`), window);
+        assert.fail(`${name}: the picture differs from the window at ${differ.length} points, ` +
+            `the first ${differ[0]}; both are in ${shots}`);
+      }
+    } finally {
+      await early.close();
+      await context.close();
+    }
+  }
+});
+
+test('on a viewport smaller than the window, which only the script can fit, no picture',
+    async () => {
+      const cases = [[800, 600, true], [table.width, table.height, true],
+        [table.width - 1, table.height, false], [table.width, table.height - 1, false]];
+      if (engine.lacks.narrowViewport) {
+        console.log(`# ${engine.lacks.narrowViewport}: no phone's viewport here`);
+      } else {
+        cases.push([360, 640, false]);
+      }
+      for (const [width, height, shown] of cases) {
+        const early = await load(outputs[0][2], {width, height});
+        try {
+          const seen = await early.page.evaluate(() => [innerWidth, innerHeight,
+            getComputedStyle(document.getElementById('early-window')).display]);
+          // A browser that cannot make its viewport that size is not asked.
+          if (seen[0] !== width || seen[1] !== height) {
+            console.log(`# no viewport of ${width}x${height} here, only ${seen[0]}x${seen[1]}`);
+            continue;
+          }
+          assert.equal(seen[2] !== 'none', shown, `${width}x${height}: ${seen[2]}`);
+        } finally {
+          await early.close();
+        }
+      }
+    });
+
+test('the policy lets in the picture\'s style sheet and no other', async () => {
+  for (const [name, url] of outputs) {
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await openPage(context, url);
+      const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
+          (meta) => meta.content);
+      assert.match(policy, /; style-src 'sha256-[A-Za-z0-9+/=]+';/, name);
+      const colour = await page.evaluate(() => {
+        const style = document.createElement('style');
+        style.textContent = 'body { background: rgb(255, 0, 0) }';
+        document.head.appendChild(style);
+        return getComputedStyle(document.body).backgroundColor;
+      });
+      assert.notEqual(colour, 'rgb(255, 0, 0)', name);
+    } finally {
+      await context.close();
+    }
+  }
+});

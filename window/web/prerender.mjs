@@ -1,0 +1,157 @@
+// Runs a built page's script under node, against a small stand-in for the
+// document, and prints the window that it builds as markup and a style
+// sheet, in JSON: {"style": ..., "markup": ...}. make_page.py puts both into
+// the page, so that the browser paints the window as it parses the page,
+// before the script has come and run; the script's own window then takes
+// its place. Everything in them is what page.js made from the layout
+// table: nothing is written here but how to write it down.
+//
+// node prerender.mjs SCRIPT [CLASS_PREFIX]
+// (the WebAssembly that the script fetches is read from beside it)
+
+import {readFileSync} from 'node:fs';
+import {dirname, join} from 'node:path';
+import vm from 'node:vm';
+
+const [scriptPath, prefix = 'early'] = process.argv.slice(2);
+
+class Style {
+  setProperty(name, value) {
+    this[name.replace(/-([a-z])/g, (_, letter) => letter.toUpperCase())] = value;
+  }
+}
+
+class Element {
+  constructor(tag) {
+    this.tagName = tag.toUpperCase();
+    this.style = new Style();
+    this.children = [];
+    this.parentNode = null;
+    this.attributes = {};
+    this.textContent = '';
+  }
+  get isConnected() {
+    return this.parentNode === null ? this === body : this.parentNode.isConnected;
+  }
+  appendChild(child) {
+    return this.insertBefore(child, null);
+  }
+  insertBefore(child, before) {
+    child.remove();
+    const at = before ? this.children.indexOf(before) : -1;
+    this.children.splice(at < 0 ? this.children.length : at, 0, child);
+    child.parentNode = this;
+    return child;
+  }
+  remove() {
+    if (!this.parentNode) return;
+    this.parentNode.children.splice(this.parentNode.children.indexOf(this), 1);
+    this.parentNode = null;
+  }
+  setAttribute(name, value) {
+    this.attributes[name] = String(value);
+  }
+  addEventListener() {}
+  // Only the head is searched (for its icon), and nothing is found.
+  querySelector() {
+    return null;
+  }
+  focus() {}
+  setSelectionRange() {}
+}
+class HTMLTextAreaElement extends Element {}
+
+const body = new Element('body');
+const head = new Element('head');
+const document = {
+  body,
+  head,
+  title: '',
+  // No frame to wait for here.
+  hidden: true,
+  activeElement: null,
+  // Wide enough that the window keeps its size: a smaller screen is left to
+  // the script.
+  documentElement: {clientWidth: 1e6, clientHeight: 1e6},
+  getElementById: () => null,
+  addEventListener() {},
+  createElement: (tag) => tag === 'textarea' ? new HTMLTextAreaElement(tag) : new Element(tag),
+};
+const folder = dirname(scriptPath);
+const context = {
+  document,
+  HTMLTextAreaElement,
+  TextDecoder,
+  WebAssembly,
+  Uint8Array,
+  atob,
+  btoa,
+  console,
+  navigator: {},
+  addEventListener() {},
+  // The window's timer never runs here.
+  setInterval: () => 1,
+  clearInterval() {},
+  fetch: async (name) => {
+    const bytes = readFileSync(join(folder, name));
+    return {arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset,
+        bytes.byteOffset + bytes.byteLength)};
+  },
+};
+context.window = context;
+vm.createContext(context);
+vm.runInContext('var Module={};' + readFileSync(scriptPath, 'utf8'), context,
+    {filename: scriptPath});
+
+// The window is in once main has run, after the WebAssembly has been
+// fetched and compiled in the background.
+for (let turn = 0; turn < 2000 && body.children.length === 0; ++turn) {
+  await new Promise((resolve) => setTimeout(resolve, 5));
+}
+if (body.children.length !== 1) {
+  console.error(`${scriptPath}: the script put ${body.children.length} elements on the page`);
+  process.exit(1);
+}
+
+const escape = (text) => String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;')
+    .replace(/"/g, '&quot;');
+const css = (style) => Object.entries(style)
+    .filter(([, value]) => value !== '' && value !== undefined)
+    .map(([name, value]) => `${name.replace(/[A-Z]/g, (c) => '-' + c.toLowerCase())}:${value}`)
+    .join(';');
+
+const rules = [`body{${css(body.style)}}`];
+let count = 0;
+function markup(element, top = false) {
+  const tag = element.tagName.toLowerCase();
+  const name = `${prefix}${count++}`;
+  const style = css(element.style);
+  if (style) rules.push(`.${name}{${style}}`);
+  // The picture of the window is for the eye only, until the script's own
+  // window takes its place: no focus, no clicks, nothing for a screen reader.
+  let attributes = top ? ` id="${prefix}-window" class="${name}" inert` : ` class="${name}"`;
+  for (const key of ['type', 'name', 'min', 'max', 'wrap']) {
+    if (element[key] !== undefined) attributes += ` ${key}="${escape(element[key])}"`;
+  }
+  if (element.value !== undefined && tag === 'input') {
+    attributes += ` value="${escape(element.value)}"`;
+  }
+  for (const key of ['checked', 'readOnly', 'hidden']) {
+    if (element[key]) attributes += ` ${key.toLowerCase()}`;
+  }
+  if (element.spellcheck === false) attributes += ' spellcheck="false"';
+  if (tag === 'input') return `<input${attributes}>`;
+  // A text area's value is its text; a line break at its start would be
+  // dropped by the parser, so one more goes before it.
+  const text = tag === 'textarea' ? element.value ?? '' : element.textContent;
+  const inner = (tag === 'textarea' && text.startsWith('\n') ? '\n' : '') + escape(text) +
+      element.children.map((child) => markup(child)).join('');
+  return `<${tag}${attributes}>${inner}</${tag}>`;
+}
+const window = markup(body.children[0], true);
+// On a viewport smaller than the window the script shrinks the window to
+// fit, which a style sheet cannot: there the page waits for the script.
+const {width, height} = body.children[0].children[0].style;
+rules.push(`@media not all and (min-width:${width}) and (min-height:${height})` +
+    `{#${prefix}-window{display:none}}`);
+process.stdout.write(JSON.stringify({style: rules.join('\n'), markup: window}) + '\n');
