@@ -466,10 +466,19 @@ class WebKitBrowser {
       const [innerWidth, innerHeight] = await viewport();
       this.chrome = [rect.width - innerWidth, rect.height - innerHeight];
     }
-    await this.command('POST', 'window/rect',
-        {width: width + this.chrome[0], height: height + this.chrome[1]});
-    const [innerWidth, innerHeight] = await viewport();
-    return innerWidth === width && innerHeight === height;
+    const wanted = {width: width + this.chrome[0], height: height + this.chrome[1]};
+    const rect = await this.command('POST', 'window/rect', wanted);
+    if (rect.width !== wanted.width || rect.height !== wanted.height) return false;
+    // The page hears of its new size a little later than the window has it.
+    let inner = [];
+    await until(async () => {
+      inner = await viewport();
+      return inner[0] === width && inner[1] === height;
+    }, 10000, `a viewport of ${width}x${height} (${inner})`);
+    // Its resize handlers have run before the next frame.
+    await this.command('POST', 'execute/sync', {args: [], script: `return new Promise((resolve) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))));`});
+    return true;
   }
 
   async newPage() {
@@ -691,6 +700,16 @@ export async function places(page, ids) {
     }));
     return {window, controls};
   }, ids);
+}
+
+// Gives the page `viewport` and resolves once the page has it and has drawn
+// a frame since, its resize handlers run.
+export async function resize(page, viewport) {
+  await page.setViewport(viewport);
+  await page.waitForFunction((width, height) => innerWidth === width && innerHeight === height,
+      {timeout: 10000}, viewport.width, viewport.height);
+  await page.evaluate(() => new Promise((resolve) =>
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))));
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

@@ -7,7 +7,8 @@ import {mkdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {decodePng, engine, heard, layoutTable, openPage, pixelsAt, places, serve, servedPage}
+import {decodePng, engine, heard, layoutTable, openPage, pixelsAt, places, resize, serve,
+  servedPage}
   from './browser.mjs';
 
 const table = layoutTable();
@@ -234,19 +235,10 @@ test('nothing beyond its own files, each once, no cookie, no storage but its own
   assert.equal(ran, false);
 });
 
-// The page at a new size once its resize has been handled: the browser runs
-// the resize handlers before the next frame's callbacks.
-async function resized(page, viewport) {
-  await page.setViewport(viewport);
-  await page.waitForFunction((width, height) => innerWidth === width && innerHeight === height,
-      {timeout: 30000}, viewport.width, viewport.height);
-  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
-}
-
 test('on a phone the whole window shrinks to fit; at the window\'s size it does not', async (t) => {
   for (const [width, height] of [[360, 640], [320, 240], [461, 345], [1280, 800]]) {
     try {
-      await resized(page, {width, height});
+      await resize(page, {width, height});
     } catch (error) {
       if (error.message !== engine.lacks.narrowViewport) throw error;
       t.diagnostic(`${width}x${height}: ${error.message}`);
@@ -269,7 +261,7 @@ test('on a phone the whole window shrinks to fit; at the window\'s size it does 
     await page.setViewport({width: 800, height: 600});
     return;
   }
-  await resized(page, {width: 1000, height: 800, deviceScaleFactor: 2});
+  await resize(page, {width: 1000, height: 800, deviceScaleFactor: 2});
   const {window} = await places(page, []);
   assert.deepEqual(window.slice(2), [table.width, table.height]);
   assert.equal(await page.$eval('#MainForm', (element) => element.style.transform), '');
