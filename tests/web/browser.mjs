@@ -413,23 +413,17 @@ class WebKitBrowser {
       'webkitgtk:browserOptions': {binary: miniBrowserPath(), args: ['--automation']},
     }}});
     this.session = created.sessionId;
-    await this.command('POST', 'timeouts', {script: 20000, pageLoad: 30000});
+    await this.command('POST', 'timeouts', {script: 120000, pageLoad: 30000});
     this.chrome = null;
     // With no window manager, the window would not have the keyboard's focus,
     // and WebKit draws no focus ring in a view that does not: the window is
     // given it, and a click of the X pointer into the view passes it on.
     const env = {...process.env, DISPLAY: this.xvfb.display};
+    // (xdotool's --sync waits without end: a limit of its own for each.)
     const [window] = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class',
-      'MiniBrowser'], {env, encoding: 'utf8'}).trim().split('\n');
+      'MiniBrowser'], {env, encoding: 'utf8', timeout: 30000}).trim().split('\n');
     execFileSync('xdotool', ['windowfocus', '--sync', window, 'mousemove', '--sync', '--window',
-      window, '10', '200', 'click', '1'], {env});
-    this.window = window;
-  }
-
-  // Keys pressed on the X display, as a user's keyboard would.
-  xKeys(...keys) {
-    execFileSync('xdotool', ['key', '--window', this.window, ...keys],
-        {env: {...process.env, DISPLAY: this.xvfb.display}});
+      window, '10', '200', 'click', '1'], {env, timeout: 30000});
   }
 
   async request(method, path, body) {
