@@ -227,6 +227,8 @@ test('nothing beyond its own files, each once, no cookie, no storage but its own
     const script = document.createElement('script');
     script.textContent = 'window.injected = true;';
     document.body.appendChild(script);
+    // An allowed inline script runs as it is inserted; a script that must
+    // not run has nothing to wait for, so a short pause for a late one.
     await new Promise((resolve) => setTimeout(resolve, 50));
     return window.injected === true;
   });
