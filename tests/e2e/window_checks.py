@@ -199,22 +199,35 @@ class WindowChecks:
             # is done, the slider away from the share, so that only the tick
             # can put it back.
             self.desktop.batch([["mouseup", 1], ["key", "Escape"], ["key", "Escape"]])
+            sent = time.monotonic()
             self.settle(process)
+            settled = time.monotonic()
             self.move_slider_away(wid)
+            moved = time.monotonic()
             with self.subTest(burst=number), self.evidence_kept(f"burst-{number}"):
                 self.assertIsNone(process.poll(), "the program ended")
                 self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
-                # A loaded machine can leave the program, its screen reader
-                # bridge and the X server well behind the burst: a generous
-                # limit, since a stuck window fails it all the same.
-                state = self.wait_state(process, wid, State.consistent,
+                # A generous limit for a loaded machine: a stuck window fails
+                # it all the same.
+                seen = []  # each reading of the window, and when
+
+                def consistent_state(state):
+                    seen.append((time.monotonic() - moved, state))
+                    return state.consistent()
+                state = self.wait_state(process, wid, consistent_state,
                                       "one option checked and the slider at its share",
                                       timeout=30)
+                consistent = time.monotonic()
+                if len(seen) > 2:
+                    print("  what the window showed: " + ", ".join(
+                        f"{state!r} at {at:.2f} s" for at, state in seen), flush=True)
                 self.assertEqual(state.texts, before.texts)
                 self.check_drawn(wid, state.slider)
-                print(f"burst {number}: {len(commands)} commands in "
-                      f"{time.monotonic() - started:.1f} s, option {state.checked[0]} checked",
-                      flush=True)
+                # How far the desktop and the program were behind the input.
+                print(f"burst {number}: {len(commands)} commands sent in {sent - started:.1f} s, "
+                      f"worked off {settled - sent:.1f} s later, consistent "
+                      f"{consistent - moved:.2f} s after the slider was moved away; "
+                      f"option {state.checked[0]} checked", flush=True)
 
     def check_closing_at_any_moment(self):
         """Closing ends the program within a second, whatever it is doing."""

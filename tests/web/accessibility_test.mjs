@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {test} from 'node:test';
 
-import {audit, engine, findByRole, layoutTable, servedPage} from './browser.mjs';
+import {audit, engine, findByRole, layoutTable, resize, servedPage} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -101,7 +101,7 @@ test('the audit finds nothing but the rules the window keeps, in three states', 
   const states = [
     ['at start', async () => {}],
     ['after a selection', () => page.click('#Option1_2')],
-    ['at 360 by 640', () => page.setViewport({width: 360, height: 640})],
+    ['at 360 by 640', () => resize(page, {width: 360, height: 640})],
   ];
   for (const [state, reach] of states) {
     try {

@@ -413,23 +413,17 @@ class WebKitBrowser {
       'webkitgtk:browserOptions': {binary: miniBrowserPath(), args: ['--automation']},
     }}});
     this.session = created.sessionId;
-    await this.command('POST', 'timeouts', {script: 20000, pageLoad: 30000});
+    await this.command('POST', 'timeouts', {script: 120000, pageLoad: 30000});
     this.chrome = null;
     // With no window manager, the window would not have the keyboard's focus,
     // and WebKit draws no focus ring in a view that does not: the window is
     // given it, and a click of the X pointer into the view passes it on.
     const env = {...process.env, DISPLAY: this.xvfb.display};
+    // (xdotool's --sync waits without end: a limit of its own for each.)
     const [window] = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class',
-      'MiniBrowser'], {env, encoding: 'utf8'}).trim().split('\n');
+      'MiniBrowser'], {env, encoding: 'utf8', timeout: 30000}).trim().split('\n');
     execFileSync('xdotool', ['windowfocus', '--sync', window, 'mousemove', '--sync', '--window',
-      window, '10', '200', 'click', '1'], {env});
-    this.window = window;
-  }
-
-  // Keys pressed on the X display, as a user's keyboard would.
-  xKeys(...keys) {
-    execFileSync('xdotool', ['key', '--window', this.window, ...keys],
-        {env: {...process.env, DISPLAY: this.xvfb.display}});
+      window, '10', '200', 'click', '1'], {env, timeout: 30000});
   }
 
   async request(method, path, body) {
@@ -466,10 +460,19 @@ class WebKitBrowser {
       const [innerWidth, innerHeight] = await viewport();
       this.chrome = [rect.width - innerWidth, rect.height - innerHeight];
     }
-    await this.command('POST', 'window/rect',
-        {width: width + this.chrome[0], height: height + this.chrome[1]});
-    const [innerWidth, innerHeight] = await viewport();
-    return innerWidth === width && innerHeight === height;
+    const wanted = {width: width + this.chrome[0], height: height + this.chrome[1]};
+    const rect = await this.command('POST', 'window/rect', wanted);
+    if (rect.width !== wanted.width || rect.height !== wanted.height) return false;
+    // The page hears of its new size a little later than the window has it.
+    let inner = [];
+    await until(async () => {
+      inner = await viewport();
+      return inner[0] === width && inner[1] === height;
+    }, 10000, `a viewport of ${width}x${height} (${inner})`);
+    // Its resize handlers have run before the next frame.
+    await this.command('POST', 'execute/sync', {args: [], script: `return new Promise((resolve) =>
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))));`});
+    return true;
   }
 
   async newPage() {
@@ -691,6 +694,16 @@ export async function places(page, ids) {
     }));
     return {window, controls};
   }, ids);
+}
+
+// Gives the page `viewport` and resolves once the page has it and has drawn
+// a frame since, its resize handlers run.
+export async function resize(page, viewport) {
+  await page.setViewport(viewport);
+  await page.waitForFunction((width, height) => innerWidth === width && innerHeight === height,
+      {timeout: 10000}, viewport.width, viewport.height);
+  await page.evaluate(() => new Promise((resolve) =>
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))));
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

@@ -7,8 +7,8 @@ import {mkdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {decodePng, engine, heard, layoutTable, openPage, pixelsAt, places, serve, servedPage,
-  sleep}
+import {decodePng, engine, heard, layoutTable, openPage, pixelsAt, places, resize, serve,
+  servedPage}
   from './browser.mjs';
 
 const table = layoutTable();
@@ -227,6 +227,8 @@ test('nothing beyond its own files, each once, no cookie, no storage but its own
     const script = document.createElement('script');
     script.textContent = 'window.injected = true;';
     document.body.appendChild(script);
+    // An allowed inline script runs as it is inserted; a script that must
+    // not run has nothing to wait for, so a short pause for a late one.
     await new Promise((resolve) => setTimeout(resolve, 50));
     return window.injected === true;
   });
@@ -236,13 +238,12 @@ test('nothing beyond its own files, each once, no cookie, no storage but its own
 test('on a phone the whole window shrinks to fit; at the window\'s size it does not', async (t) => {
   for (const [width, height] of [[360, 640], [320, 240], [461, 345], [1280, 800]]) {
     try {
-      await page.setViewport({width, height});
+      await resize(page, {width, height});
     } catch (error) {
       if (error.message !== engine.lacks.narrowViewport) throw error;
       t.diagnostic(`${width}x${height}: ${error.message}`);
       continue;
     }
-    await sleep(50);
     const {window, controls} = await places(page, ['Text1_0', 'Label1_0']);
     const scale = Math.min(1, width / table.width, height / table.height);
     assert.ok(Math.abs(window[2] - table.width * scale) < 0.5, `${width}x${height}: ${window}`);
@@ -260,8 +261,7 @@ test('on a phone the whole window shrinks to fit; at the window\'s size it does 
     await page.setViewport({width: 800, height: 600});
     return;
   }
-  await page.setViewport({width: 1000, height: 800, deviceScaleFactor: 2});
-  await sleep(50);
+  await resize(page, {width: 1000, height: 800, deviceScaleFactor: 2});
   const {window} = await places(page, []);
   assert.deepEqual(window.slice(2), [table.width, table.height]);
   assert.equal(await page.$eval('#MainForm', (element) => element.style.transform), '');
