@@ -75,7 +75,8 @@ export function firefoxPath() {
 // system's WebKitGTK library.
 export function miniBrowserPath() {
   if (process.env.MEMORY_TYPES_MINIBROWSER) return process.env.MEMORY_TYPES_MINIBROWSER;
-  for (const lib of ['/usr/lib', ...readdirSync('/usr/lib').map((name) => join('/usr/lib', name))]) {
+  const libraries = readdirSync('/usr/lib').map((name) => join('/usr/lib', name));
+  for (const lib of ['/usr/lib', ...libraries]) {
     for (const version of ['webkit2gtk-4.1', 'webkit2gtk-4.0', 'webkitgtk-6.0']) {
       const path = join(lib, version, 'MiniBrowser');
       if (existsSync(path)) return path;
@@ -159,7 +160,8 @@ async function until(ready, limit, what) {
 
 // An Xvfb on a display number that it picks itself (-displayfd).
 async function startXvfb() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
+  const xvfb = spawn('Xvfb',
+      ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
       {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
   let errors = '';
   xvfb.stderr.on('data', (data) => { errors += data; });
@@ -175,18 +177,18 @@ async function startXvfb() {
 }
 
 const keyNames = {
-  PageDown: "\uE00F", PageUp: "\uE00E",
-  Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009', Alt: '\uE00A',
-  Space: '\uE00D', End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013',
-  ArrowRight: '\uE014', ArrowDown: '\uE015', Backspace: '\uE003', Escape: '\uE00C',
+  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009',
+  Alt: '\uE00A', Escape: '\uE00C', Space: '\uE00D', PageUp: '\uE00E', PageDown: '\uE00F',
+  End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014',
+  ArrowDown: '\uE015',
 };
 const keyOf = (name) => keyNames[name] ?? name;
 
 // A script for the driver that calls `fn` with the script's arguments, in
 // the page; the driver's own scripts pass the page's policy, a function
 // made in the page from a string would not.
-const callScript = (fn, prefix = '') =>
-  typeof fn === 'string' ? fn : `${prefix}return (${fn}).apply(null, arguments);`;
+const callScript = (fn) =>
+  typeof fn === 'string' ? fn : `return (${fn}).apply(null, arguments);`;
 
 // In the page: what it writes to its console and the errors it meets, from
 // the time this runs.
@@ -209,7 +211,6 @@ function listenInPage() {
 class WebKitPage {
   constructor(browser) {
     this.browser = browser;
-    this.session = browser.session;
     this.size = {width: 800, height: 600};
     this.url = null;
     this.held = [];

@@ -169,9 +169,9 @@ def main(argv: list[str]) -> int:
         caption = json.load(layout)["caption"]
     with open(icon_path, "rb") as icon:
         icon_data = base64.b64encode(icon.read()).decode()
+    icon_link = f'<link rel="icon" type="image/png" href="data:image/png;base64,{icon_data}">'
     html = html.replace("</head>", f"<title>{markup.escape(caption, quote=False)}</title>\n"
-                        f'<link rel="icon" type="image/png" href="data:image/png;base64,{icon_data}">\n'
-                        "</head>")
+                        f"{icon_link}\n</head>")
     if prerender is not None and inline:
         # The script as the build wrote it, which takes its WebAssembly from
         # inside itself.
