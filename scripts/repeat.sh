@@ -26,6 +26,8 @@ out="$build/repeat/$(date -u +%Y%m%d-%H%M%S)-$$"
 mkdir -p "$out"
 echo "each run's log and report in $out"
 
+# What the test command installs first, so that a fresh machine can run it.
+scripts/setup.sh
 cmake --preset "$preset" >"$out/configure.log"
 cmake --build --preset "$preset" -j "$(nproc 2>/dev/null || echo 2)" >"$out/build.log"
 

@@ -43,6 +43,9 @@ packages=(
     # given the focus with xdotool); Java for the Nu HTML checker, which comes from the npm
     # registry with the browser suites' driver
     firefox-esr webkit2gtk-driver default-jre-headless
+    # the release: the Windows Installer package (wixl, the libmsi bindings that finish it,
+    # msiinfo that reads it), signing (osslsigncode, and openssl for the test's certificate)
+    wixl msitools gir1.2-libmsi-1.0 python3-gi osslsigncode openssl git
 )
 # A Node.js from elsewhere brings its own npm, and conflicts with Debian's.
 command -v npm >/dev/null 2>&1 || packages+=(npm)

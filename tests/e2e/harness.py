@@ -299,14 +299,43 @@ class Desktop:
             fields = stat.read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])  # utime + stime, in clock ticks
 
-    def wait_idle(self, pid, quiet=0.3, timeout=60):
+    def wait_idle(self, pid, quiet=0.3, timeout=60, desktop=False):
         """Waits until `pid` has used no CPU for `quiet` seconds: it has
-        worked off the input queued for it."""
+        worked off the input queued for it. With `desktop`, the desktop's
+        own processes too (the X server, the window manager, the buses):
+        input can wait in the X server while the window manager, which sees
+        every click first, catches up, and the program idles meanwhile."""
+        def used():
+            pids = [pid] + (self.own_processes() if desktop else [])
+            total = 0
+            for each in pids:
+                try:
+                    total += self.cpu_time(each)
+                except OSError:
+                    pass  # ended since
+            return total, len(pids)
+
         def idle():
-            used = self.cpu_time(pid)
+            before = used()
             time.sleep(quiet)
-            return self.cpu_time(pid) == used
+            return used() == before
         wait_until(idle, timeout=timeout, interval=0, what=f"process {pid} idle")
+
+    def own_processes(self):
+        """Every process of the desktop's own sessions: what it started and
+        what those started in turn."""
+        sessions = {process.pid for process in self._processes}
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    if int(stat.read().rsplit(")", 1)[1].split()[3]) in sessions:
+                        found.append(int(entry))
+            except OSError:
+                continue
+        return found
 
     def screen_reader(self):
         """The accessibility tree of this desktop, as a screen reader reads it."""

@@ -30,7 +30,10 @@ class HostileInput(ScreenReaderReading, WindowChecks, DesktopTestCase):
     accessibility = True
 
     def settle(self, process):
-        self.desktop.wait_idle(process.pid)
+        # The program alone idle is not enough: under load the X server and
+        # the window manager were seen busy for seconds after the last
+        # command, the burst's input reaching the program only then.
+        self.desktop.wait_idle(process.pid, desktop=True)
 
     def test_random_bursts_leave_a_consistent_window(self):
         process = self.desktop.start([PROGRAM])

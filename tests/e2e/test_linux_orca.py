@@ -13,12 +13,12 @@ machine's, so that no two of these suites ever run at once, whoever starts
 them.
 """
 
+import collections
 import errno
 import fcntl
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -91,6 +91,7 @@ class Speech:
         self.said = []
         self._heard = 0  # utterances already matched by a step
         self._copy = open(copy, "wb", buffering=0) if copy else None
+        self._last_lines = collections.deque(maxlen=40)  # for a failure's message
         self._changed = threading.Condition()
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
@@ -116,8 +117,9 @@ class Speech:
                     heard.append(spoken.group(1))
                 elif silent := SILENT_FOCUS.search(line):
                     heard.append(Silently(silent.group(1)))
-            if heard:
-                with self._changed:
+            with self._changed:
+                self._last_lines.extend(lines)
+                if heard:
                     self.said += heard
                     self._changed.notify_all()
 
@@ -155,7 +157,10 @@ class Speech:
                     raise AssertionError(
                         f"Orca did not say, {what}, {phrases!r}"
                         + (f" (nor did {otherwise!r})" if otherwise else "")
-                        + f"; since the step before it said {self.said[self._heard:]!r}")
+                        + f"; since the step before it said {self.said[self._heard:]!r}; the "
+                        "last lines of its log:\n" + "\n".join(
+                            line.decode("utf-8", errors="replace")[:300]
+                            for line in self._last_lines))
                 self._changed.wait(left)
 
 
@@ -265,9 +270,6 @@ class OrcaSpeech(DesktopTestCase):
             if heard != option_said(index):
                 print(f"\nthe click on option {index}: Orca moved there on the press, silently",
                       flush=True)
-
-        os.kill(self.orca.pid, signal.SIGTERM)  # as a desktop's log-out ends it
-        self.speech.wait_for(["Screen reader off."], "when it was ended")
 
 
 

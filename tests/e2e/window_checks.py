@@ -22,7 +22,7 @@ import tempfile
 import time
 
 import window_facts as facts
-from harness import HarnessError, frame_edge_drags, near, slider_thumb, wait_until
+from harness import HarnessError, frame_edge_drags, slider_thumb, wait_until
 from random_input import burst
 
 
@@ -43,6 +43,13 @@ class State:
         return f"State(checked={self.checked}, slider={self.slider})"
 
 
+def colour_at(shot, where):
+    """The colour of the shot's pixel, as red, green, blue. The desktop runs
+    at 24 bits a pixel, so what a window fills with is what the shot holds:
+    the checks compare colours exactly."""
+    return tuple(shot.getpixel(where)[:3])
+
+
 def painted_shot(desktop, wid, probes, path=None, timeout=30):
     """A shot of the client area once it shows every colour of `probes`
     (saved at `path`), or the last one taken if it does not in time."""
@@ -50,7 +57,7 @@ def painted_shot(desktop, wid, probes, path=None, timeout=30):
 
     def painted():
         shots[:] = [desktop.client_shot(wid)]
-        return all(near(shots[0].getpixel(where), rgb) for _, where, rgb in probes)
+        return all(colour_at(shots[0], where) == tuple(rgb) for _, where, rgb in probes)
     try:
         wait_until(painted, timeout=timeout, interval=0.1, what="the window painted")
     except HarnessError:
@@ -136,7 +143,7 @@ class WindowChecks:
         shot = painted_shot(self.desktop, wid, probes, path)
         for what, where, rgb in probes:
             with self.subTest(what):
-                self.assertTrue(near(shot.getpixel(where), rgb), f"{shot.getpixel(where)} at {where}")
+                self.assertEqual(colour_at(shot, where), tuple(rgb), f"at {where}")
 
     def check_each_click_and_the_ticks(self, process, wid):
         """Each click shows its share; the slider moved away is back on it at
@@ -199,22 +206,35 @@ class WindowChecks:
             # is done, the slider away from the share, so that only the tick
             # can put it back.
             self.desktop.batch([["mouseup", 1], ["key", "Escape"], ["key", "Escape"]])
+            sent = time.monotonic()
             self.settle(process)
+            settled = time.monotonic()
             self.move_slider_away(wid)
+            moved = time.monotonic()
             with self.subTest(burst=number), self.evidence_kept(f"burst-{number}"):
                 self.assertIsNone(process.poll(), "the program ended")
                 self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
-                # A loaded machine can leave the program, its screen reader
-                # bridge and the X server well behind the burst: a generous
-                # limit, since a stuck window fails it all the same.
-                state = self.wait_state(process, wid, State.consistent,
+                # A generous limit for a loaded machine: a stuck window fails
+                # it all the same.
+                seen = []  # each reading of the window, and when
+
+                def consistent_state(state):
+                    seen.append((time.monotonic() - moved, state))
+                    return state.consistent()
+                state = self.wait_state(process, wid, consistent_state,
                                       "one option checked and the slider at its share",
                                       timeout=30)
+                consistent = time.monotonic()
+                if len(seen) > 2:
+                    print("  what the window showed: " + ", ".join(
+                        f"{state!r} at {at:.2f} s" for at, state in seen), flush=True)
                 self.assertEqual(state.texts, before.texts)
                 self.check_drawn(wid, state.slider)
-                print(f"burst {number}: {len(commands)} commands in "
-                      f"{time.monotonic() - started:.1f} s, option {state.checked[0]} checked",
-                      flush=True)
+                # How far the desktop and the program were behind the input.
+                print(f"burst {number}: {len(commands)} commands sent in {sent - started:.1f} s, "
+                      f"worked off {settled - sent:.1f} s later, consistent "
+                      f"{consistent - moved:.2f} s after the slider was moved away; "
+                      f"option {state.checked[0]} checked", flush=True)
 
     def check_closing_at_any_moment(self):
         """Closing ends the program within a second, whatever it is doing."""

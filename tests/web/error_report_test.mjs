@@ -85,6 +85,8 @@ for (const index of [9, 5, -1]) {
 
       // No tick puts the slider back any more, and a click reaches nothing.
       await page.$eval('#Slider1_0', (slider) => { slider.value = '77'; });
+      // A tick or a click that must not come has nothing to wait for: the
+      // pauses give them three ticks' time, and one, to show.
       await sleep(350);
       assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '77');
       await page.evaluate(() => document.getElementById('Option1_1').click());

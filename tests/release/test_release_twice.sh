@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The release command run twice on this commit, one run after the other, in
+# two fresh clones at paths of different lengths and under different time
+# zones: every file in dist/ must be the same, byte for byte; the checksums
+# must hold; without a certificate it must say once that nothing is signed.
+# Usage: test_release_twice.sh SOURCE_TREE
+set -u
+source_tree=$1
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+commit=$(git -C "$source_tree" rev-parse HEAD) || exit 1
+work=$(mktemp -d /tmp/memory-types-release.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+echo "release of $commit, twice"
+
+# run NAME FOLDER TZ: clones the commit into FOLDER and runs the release there.
+run() {
+    local name=$1 folder=$2 zone=$3
+    git clone -q --no-checkout "$source_tree" "$folder" &&
+        git -C "$folder" checkout -q --detach "$commit" || return 1
+    local started=$SECONDS
+    (cd "$folder" && env -u SOURCE_DATE_EPOCH -u MEMORY_TYPES_SIGNING_CERT \
+        -u MEMORY_TYPES_SIGNING_PASSWORD TZ="$zone" scripts/release.sh) >"$work/$name.log" 2>&1
+    local status=$?
+    echo "$name: exit $status after $((SECONDS - started)) s in $folder (TZ=$zone)"
+    return $status
+}
+
+first=$work/a
+second=$work/second/with/a/longer/path
+run first "$first" UTC || { tail -n 40 "$work/first.log"; exit 1; }
+run second "$second" Pacific/Kiritimati || { tail -n 40 "$work/second.log"; exit 1; }
+
+expected="README.txt
+SHA256SUMS
+memory-types-web.zip
+memory-types.exe
+memory-types.html
+memory-types.msi
+memory-types_$(sed -nE 's/^project\(memory-types VERSION ([0-9.]+) .*/\1/p' "$first/CMakeLists.txt")_amd64.deb"
+for tree in "$first" "$second"; do
+    listed=$(cd "$tree/dist" && LC_ALL=C ls -1)
+    [[ "$listed" == "$expected" ]] || fail "dist/ of $tree holds other files: $listed"
+done
+
+for file in $expected; do
+    if cmp -s "$first/dist/$file" "$second/dist/$file"; then
+        echo "same bytes: $file"
+    else
+        fail "$file differs between the two runs"
+        cmp "$first/dist/$file" "$second/dist/$file" | head -n 1
+    fi
+done
+
+(cd "$first/dist" && sha256sum --quiet -c SHA256SUMS) || fail "the checksums do not hold"
+sums=$(cut -d' ' -f3 "$first/dist/SHA256SUMS" | LC_ALL=C sort)
+[[ "$sums" == "$(grep -vx SHA256SUMS <<<"$expected")" ]] || fail "SHA256SUMS lists: $sums"
+for file in $expected; do
+    [[ $file == README.txt ]] || grep -qF "$file" "$first/dist/README.txt" ||
+        fail "README.txt does not mention $file"
+done
+
+for name in first second; do
+    notices=$(grep -c "not signed" "$work/$name.log")
+    [[ $notices == 1 ]] || fail "the $name run said $notices times that nothing is signed"
+done
+for file in memory-types.exe memory-types.msi; do
+    if osslsigncode extract-signature -in "$first/dist/$file" -out "$work/signature" >/dev/null 2>&1; then
+        fail "$file carries a signature without a certificate given"
+    fi
+done
+
+if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "two releases of $commit, the same bytes"
