@@ -330,16 +330,12 @@ def instructions_to_frame(desktop, programs, runs, probe, log):
                                      f"--callgrind-out-file={out}", *program.argv], env=extra)
             try:
                 process.wait(timeout=300)
-                with open(out) as f:
-                    totals = re.search(r"^totals:\s+(\d+)", f.read(), re.MULTILINE)
+                total = callgrind_total(out, program.label)
             finally:
                 desktop.stop(process)
                 os.remove(out)
-            if totals is None:
-                raise RuntimeError(f"callgrind counted nothing for {program.label}")
-            counted.add(side, int(totals.group(1)) / 1e6)
-            log(f"  callgrind {program.label}: {int(totals.group(1)) / 1e6:.1f} M to the first "
-                "frame")
+            counted.add(side, total / 1e6)
+            log(f"  callgrind {program.label}: {total / 1e6:.1f} M to the first frame")
     return counted
 
 
@@ -364,6 +360,16 @@ def measure_idle(desktop, tools, programs, rounds, seconds, log, xserver_pid):
     return cpu, server, wake
 
 
+def callgrind_total(path, what):
+    """The instructions that callgrind counted, from its output file; an
+    error, rather than a figure, where it counted none."""
+    with open(path) as f:
+        totals = re.search(r"^totals:\s+(\d+)", f.read(), re.MULTILINE)
+    if totals is None:
+        raise RuntimeError(f"callgrind counted nothing for {what}")
+    return int(totals.group(1))
+
+
 def callgrind_per_tick(tick_program, function, ticks, mode, log):
     """Instructions that `function` and what it calls execute per tick."""
     handle, out = tempfile.mkstemp(prefix="memory-types-callgrind-")
@@ -373,10 +379,11 @@ def callgrind_per_tick(tick_program, function, ticks, mode, log):
     subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
                     f"--toggle-collect={function}", tick_program, str(ticks), mode],
                    env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(out) as f:
-        totals = re.search(r"^totals:\s+(\d+)", f.read(), re.MULTILINE)
-    os.remove(out)
-    value = int(totals.group(1)) / ticks
+    try:
+        total = callgrind_total(out, f"{function} {mode}")
+    finally:
+        os.remove(out)
+    value = total / ticks
     log(f"  callgrind {function} {mode}: {value:.1f} instructions per tick")
     return value
 

@@ -9,18 +9,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+. scripts/build.sh
 
 echo "== Release build (Qt 6)" >&2
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$jobs" >/dev/null
+build bench >/dev/null
 
 # The windows preset builds in Release. Without it the table has the Linux
 # figures only, and says so.
 echo "== Release build (Win32, cross)" >&2
 rm -f build/windows/memory-types.exe build/windows/bench/bench_bare_win32.exe
-if ! { cmake --preset windows >/dev/null &&
-       cmake --build --preset windows -j "$jobs" --target memory-types bench_bare_win32 >/dev/null; }; then
+if ! build windows --target memory-types bench_bare_win32 >/dev/null; then
     echo "bench: the Windows build failed; measuring the Linux build only" >&2
 fi
 

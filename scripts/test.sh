@@ -6,26 +6,21 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
+. scripts/build.sh
 
-echo "== Linux build (Qt 6)"
-cmake --preset linux
-cmake --build --preset linux -j "$jobs"
-ctest --preset linux -j "$jobs"
+# Builds the preset and runs its suites.
+stage() {
+    echo "== $2"
+    build "$1"
+    ctest --preset "$1" -j "$jobs"
+}
 
-echo "== Linux build with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --preset sanitize
-cmake --build --preset sanitize -j "$jobs"
-ctest --preset sanitize -j "$jobs"
-
-echo "== Browser build (WebAssembly; tests under node and in headless Chromium)"
-cmake --preset web
-cmake --build --preset web -j "$jobs"
-ctest --preset web -j "$jobs"
+stage linux "Linux build (Qt 6)"
+stage sanitize "Linux build with AddressSanitizer and UndefinedBehaviorSanitizer"
+stage web "Browser build (WebAssembly; tests under node and in headless Chromium)"
 
 echo "== Windows build (Win32, cross-compiled, tests under Wine)"
-cmake --preset windows
-cmake --build --preset windows -j "$jobs"
+build windows
 # The window tests need a display; the end-to-end test starts one of its own.
 # One test at a time: they share the build's Wine prefix.
 status=0

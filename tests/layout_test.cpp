@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <optional>
@@ -9,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "OptionDescriptions.h"
+#include "ReferenceWindow.h"
+#include "TabCycle.h"
 #include "layout.h"
 
 #ifdef _WIN32
@@ -131,38 +136,26 @@ TEST(Window, CaptionIsAddressSpaceTitle) {
     EXPECT_FALSE(layout::captionAddress().empty());
     EXPECT_EQ(caption,
               std::string(layout::captionAddress()) + " Философия - Психология, запомняне");
-    EXPECT_EQ(layout::twipsToPixels(layout::kMainForm.clientWidthTwips), 461);
-    EXPECT_EQ(layout::twipsToPixels(layout::kMainForm.clientHeightTwips), 345);
+    EXPECT_EQ(layout::twipsToPixels(layout::kMainForm.clientWidthTwips), reference::kClientWidth);
+    EXPECT_EQ(layout::twipsToPixels(layout::kMainForm.clientHeightTwips), reference::kClientHeight);
 }
 
-struct PixelCase {
-    const char* name;
-    int index;
-    int left, top, width, height;  // pixels at 96 dpi
-};
-
-TEST(Geometry, EveryControlIsWholePixelsAtItsPlace) {
-    const PixelCase cases[] = {
-        {"Frame1", layout::kNoIndex, 96, 40, 273, 113},
-        {"Option1", 3, 16, 80, 241, 20},
-        {"Option1", 2, 16, 60, 241, 20},
-        {"Option1", 1, 16, 40, 241, 20},
-        {"Option1", 0, 16, 20, 241, 20},
-        {"Text1", 1, 40, 216, 449, 121},
-        {"Text1", 0, 8, 192, 449, 121},
-        {"Slider1", 0, 8, 168, 441, 17},
-        {"Label1", 0, 24, 0, 409, 25},
-    };
-    for (const auto& c : cases) {
-        const auto& r = layout::control(c.name, c.index).rect;
-        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index));
+TEST(Geometry, EveryControlIsWholePixelsAtItsReferencePlace) {
+    for (const reference::Control& expected : reference::kControls) {
+        const auto& entry = layout::control(expected.name, expected.index);
+        const auto& r = entry.rect;
+        SCOPED_TRACE(std::string(expected.id));
         for (int twips : {r.left, r.top, r.width, r.height}) {
             EXPECT_EQ(twips % layout::kTwipsPerPixel, 0);
         }
-        EXPECT_EQ(layout::twipsToPixels(r.left), c.left);
-        EXPECT_EQ(layout::twipsToPixels(r.top), c.top);
-        EXPECT_EQ(layout::twipsToPixels(r.width), c.width);
-        EXPECT_EQ(layout::twipsToPixels(r.height), c.height);
+        EXPECT_EQ(layout::twipsToPixels(r.left), expected.left);
+        EXPECT_EQ(layout::twipsToPixels(r.top), expected.top);
+        EXPECT_EQ(layout::twipsToPixels(r.width), expected.width);
+        EXPECT_EQ(layout::twipsToPixels(r.height), expected.height);
+        const layout::ControlSpec* container = layout::containerOf(entry);
+        EXPECT_EQ(container != nullptr ? layout::objectName(*container) : std::string(),
+                  expected.container);
+        EXPECT_EQ(entry.visible, expected.visible);
     }
 }
 
@@ -242,28 +235,23 @@ TEST(Geometry, NoTwoVisibleControlsOverlapAndOptionsTouch) {
 }
 
 TEST(Colours, DecodeRedFromTheLowestByte) {
-    struct ColourCase {
-        const char* name;
-        int index;
-        layout::Rgb rgb;
+    const auto rgbOf = [](std::uint32_t bgr) {
+        const layout::Rgb rgb = layout::colorToRgb(bgr);
+        return std::array<int, 3>{rgb.red, rgb.green, rgb.blue};
     };
-    const ColourCase cases[] = {
-        {"Frame1", layout::kNoIndex, {192, 192, 255}},
-        {"Option1", 0, {255, 192, 255}},
-        {"Option1", 1, {255, 128, 255}},
-        {"Option1", 2, {255, 0, 255}},
-        {"Option1", 3, {255, 128, 255}},
-        {"Label1", 0, {255, 192, 128}},
+    const auto expectedRgb = [](const reference::Rgb& rgb) {
+        return std::array<int, 3>{rgb.red, rgb.green, rgb.blue};
     };
-    for (const auto& c : cases) {
-        const auto& entry = layout::control(c.name, c.index);
-        ASSERT_TRUE(entry.backColor.has_value()) << c.name;
-        EXPECT_EQ(layout::colorToRgb(*entry.backColor), c.rgb) << c.name << " " << c.index;
+    for (const reference::Control& expected : reference::kControls) {
+        const auto& entry = layout::control(expected.name, expected.index);
+        SCOPED_TRACE(std::string(expected.id));
+        ASSERT_EQ(entry.backColor.has_value(), expected.hasBackground);
+        if (expected.hasBackground) {
+            EXPECT_EQ(rgbOf(*entry.backColor), expectedRgb(expected.background));
+        }
     }
-    EXPECT_EQ(layout::colorToRgb(layout::kMainForm.backColor), (layout::Rgb{192, 192, 255}));
-    for (const char* platformDefault : {"Text1", "Slider1"}) {
-        EXPECT_FALSE(layout::control(platformDefault, 0).backColor.has_value());
-    }
+    EXPECT_EQ(rgbOf(layout::kMainForm.backColor), expectedRgb(reference::kClientBackground));
+    EXPECT_EQ(layout::colorToRgb(0x00123456u), (layout::Rgb{0x56, 0x34, 0x12}));
 }
 
 TEST(Settings, TabOrderRangeTimerAndHiddenBox) {
@@ -315,6 +303,120 @@ TEST(Settings, EveryVisibleControlHasItsOwnAccessibleName) {
     EXPECT_EQ(layout::shareText(45), "45%");
     EXPECT_EQ(layout::shareText(0), "0%");
     EXPECT_EQ(layout::shareOfPeople(5), "5% от хората");
+}
+
+// ---- the keyboard's rules -------------------------------------------------
+
+std::size_t at(const char* name, int index = layout::kNoIndex) {
+    return *layout::find(name, index);
+}
+
+layout::CheckedOptions checkedOption(int index) {
+    layout::CheckedOptions checked{};
+    if (index >= 0) {
+        checked[at("Option1", index)] = true;
+    }
+    return checked;
+}
+
+TEST(Keyboard, OnlyTheShownTextBoxTheSliderAndTheOptionsTakeTheFocus) {
+    // Which option is checked is asked of the option buttons alone.
+    std::vector<std::size_t> asked;
+    EXPECT_EQ(layout::checkedOption([&](std::size_t position) {
+                  asked.push_back(position);
+                  return position == at("Option1", 1);
+              }),
+              at("Option1", 1));
+    for (std::size_t position : asked) {
+        EXPECT_EQ(layout::kControls[position].kind, layout::ControlKind::OptionButton);
+    }
+
+    std::vector<std::string> focusable;
+    for (const auto& entry : layout::kControls) {
+        if (layout::takesFocus(entry)) {
+            focusable.push_back(layout::objectName(entry));
+        }
+    }
+    EXPECT_EQ(focusable, (std::vector<std::string>{"Option1_3", "Option1_2", "Option1_1",
+                                                   "Option1_0", "Text1_0", "Slider1_0"}));
+    EXPECT_EQ(layout::firstFocus(), at("Text1", 0));
+}
+
+TEST(Keyboard, TabGoesRoundTheStopsAndTheGroupStopsOnItsCheckedButton) {
+    struct Case {
+        const char* from;  // nullptr: none of the controls has the focus
+        int fromIndex;
+        bool forward;
+        int checked;  // the checked option, -1 for none
+        const char* to;
+        int toIndex;
+    };
+    const Case cases[] = {
+        {"Text1", 0, true, 0, "Slider1", 0},
+        {"Slider1", 0, true, 0, "Option1", 0},
+        {"Slider1", 0, true, 2, "Option1", 2},
+        {"Slider1", 0, true, -1, "Option1", 0},  // none checked: the first in tab order
+        {"Option1", 2, true, 2, "Text1", 0},     // round the end
+        {"Option1", 1, true, 2, "Text1", 0},     // from any button of the group
+        {"Text1", 0, false, 3, "Option1", 3},    // round the start, backwards
+        {"Option1", 3, false, 3, "Slider1", 0},
+        {"Slider1", 0, false, 3, "Text1", 0},
+        {nullptr, 0, true, 1, "Text1", 0},
+        {nullptr, 0, false, 1, "Option1", 1},
+        {"Label1", 0, true, 0, "Text1", 0},  // takes no focus: from the start
+        {"Frame1", layout::kNoIndex, false, 0, "Option1", 0},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::size_t> from =
+            c.from ? std::optional<std::size_t>(at(c.from, c.fromIndex)) : std::nullopt;
+        SCOPED_TRACE(std::string(c.from ? c.from : "none") + " " + std::to_string(c.fromIndex) +
+                     (c.forward ? " Tab" : " Shift+Tab") + ", checked " +
+                     std::to_string(c.checked));
+        const auto to = layout::nextTabStop(from, c.forward, checkedOption(c.checked));
+        ASSERT_TRUE(to.has_value());
+        EXPECT_EQ(layout::objectName(layout::kControls[*to]),
+                  layout::objectName(layout::control(c.to, c.toIndex)));
+    }
+    const layout::TabStops stops = layout::tabStops(checkedOption(2));
+    EXPECT_EQ(stops.count, 3u);
+}
+
+// ---- what the options tell a screen reader --------------------------------
+
+TEST(Descriptions, TheSelectedOptionCarriesTheShareAndOnlyChangesChangeAnything) {
+    struct Step {
+        int checked;  // -1: none
+        int share;
+        std::vector<std::pair<int, std::string>> changes;  // option index, new description
+    };
+    const Step steps[] = {
+        {0, 10, {{0, "10% от хората"}}},  // the first showing
+        {0, 10, {}},                      // a tick shows the same again
+        {0, 10, {}},
+        {2, 5, {{0, ""}, {2, "5% от хората"}}},
+        {2, 5, {}},
+        {2, 100, {{2, "100% от хората"}}},           // a new share alone
+        {3, 100, {{2, ""}, {3, "100% от хората"}}},  // a new selection alone
+        {-1, 100, {{3, ""}}},
+        {-1, 40, {}},  // nothing selected: nothing to carry
+        {1, 40, {{1, "40% от хората"}}},
+    };
+    OptionDescriptions descriptions;
+    for (const Step& step : steps) {
+        SCOPED_TRACE("option " + std::to_string(step.checked) + ", share " +
+                     std::to_string(step.share));
+        std::vector<std::pair<int, std::string>> changes;
+        const std::optional<std::size_t> selected =
+            step.checked < 0 ? std::nullopt
+                             : std::optional<std::size_t>(at("Option1", step.checked));
+        descriptions.show(selected, step.share, [&](std::size_t position, const std::string& text) {
+            const auto& entry = layout::kControls[position];
+            EXPECT_EQ(entry.kind, layout::ControlKind::OptionButton);
+            changes.emplace_back(entry.index, text);
+        });
+        std::sort(changes.begin(), changes.end());
+        EXPECT_EQ(changes, step.changes);
+    }
 }
 
 }  // namespace

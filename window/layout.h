@@ -185,6 +185,15 @@ std::string_view programName();
 std::string_view captionAddress();
 std::string windowCaption();
 
+// A frame's caption stands in its top edge, interrupting the etched border:
+// this far from the frame's left, with this much of the frame's colour on
+// either side of the text.
+struct FrameCaptionSpec {
+    int leftTwips;
+    int paddingTwips;
+};
+inline constexpr FrameCaptionSpec kFrameCaption{.leftTwips = 90, .paddingTwips = 30};
+
 // ---- the controls, in creation order (a container before its contents) ------
 // The order of the table is the order in which a back-end creates them.
 

@@ -6,10 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 scripts/setup.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+. scripts/build.sh
 echo "== Browser build (WebAssembly)" >&2
-cmake --preset web >/dev/null
-cmake --build --preset web -j "$jobs" --target memory-types-page memory-types-single >/dev/null
+build web --target memory-types-page memory-types-single >/dev/null
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
     exec xvfb-run -a node bench/web/page_bench.mjs "$@"
 fi

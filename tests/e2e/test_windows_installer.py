@@ -259,7 +259,13 @@ class WindowsInstaller(DesktopTestCase):
         self.assertEqual(sorted(key for key in added_keys
                                 if key[0] != "system.reg" or not key[1].startswith(INSTALLER_KEYS)),
                          [], "keys that are not the installer's own")
-        self.assertTrue(added_keys, "no record of the product in the registry")
+        # Installed for all users: the record is the machine's (the local
+        # system account's), not the user's.
+        self.assertEqual(self.properties["older"].get("ALLUSERS"), "1")
+        product = squished(self.properties["older"]["ProductCode"])
+        self.assertIn(("system.reg", "Software\\Microsoft\\Windows\\CurrentVersion\\Installer"
+                       f"\\UserData\\S-1-5-18\\Products\\{product}\\InstallProperties"),
+                      added_keys)
 
         added = self.snapshot() - self.before
         shortcuts = [path for path in added if path.endswith(".lnk")]
@@ -278,8 +284,8 @@ class WindowsInstaller(DesktopTestCase):
         self.assertEqual(link["icon index"], 0)
 
         # Installed programs shows the package's icon, the same file's.
-        product = self.registry(PRODUCTS + "\\" + squished(self.properties["older"]["ProductCode"]))
-        icon = next(iter(product.values()))["ProductIcon"]
+        record = self.registry(PRODUCTS + "\\" + product)
+        icon = next(iter(record.values()))["ProductIcon"]
         self.assertEqual(digest(self.unix_path(icon)), digest(ICON_FILE))
 
         # Started as the shortcut starts it, the program shows its window.

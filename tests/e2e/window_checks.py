@@ -22,7 +22,7 @@ import tempfile
 import time
 
 import window_facts as facts
-from harness import HarnessError, frame_edge_drags, near, slider_thumb, wait_until
+from harness import HarnessError, frame_edge_drags, slider_thumb, wait_until
 from random_input import burst
 
 
@@ -43,6 +43,13 @@ class State:
         return f"State(checked={self.checked}, slider={self.slider})"
 
 
+def colour_at(shot, where):
+    """The colour of the shot's pixel, as red, green, blue. The desktop runs
+    at 24 bits a pixel, so what a window fills with is what the shot holds:
+    the checks compare colours exactly."""
+    return tuple(shot.getpixel(where)[:3])
+
+
 def painted_shot(desktop, wid, probes, path=None, timeout=30):
     """A shot of the client area once it shows every colour of `probes`
     (saved at `path`), or the last one taken if it does not in time."""
@@ -50,7 +57,7 @@ def painted_shot(desktop, wid, probes, path=None, timeout=30):
 
     def painted():
         shots[:] = [desktop.client_shot(wid)]
-        return all(near(shots[0].getpixel(where), rgb) for _, where, rgb in probes)
+        return all(colour_at(shots[0], where) == tuple(rgb) for _, where, rgb in probes)
     try:
         wait_until(painted, timeout=timeout, interval=0.1, what="the window painted")
     except HarnessError:
@@ -136,7 +143,7 @@ class WindowChecks:
         shot = painted_shot(self.desktop, wid, probes, path)
         for what, where, rgb in probes:
             with self.subTest(what):
-                self.assertTrue(near(shot.getpixel(where), rgb), f"{shot.getpixel(where)} at {where}")
+                self.assertEqual(colour_at(shot, where), tuple(rgb), f"at {where}")
 
     def check_each_click_and_the_ticks(self, process, wid):
         """Each click shows its share; the slider moved away is back on it at

@@ -1,10 +1,20 @@
 """What the window must look like, in client-area pixels at 96 dpi.
 
-Written out here rather than read from the program, so that the end-to-end
-tests check the running window against the layout and not against itself.
+Read from the reference that every suite checking the window shares
+(tests/reference/window-at-96-dpi.json), rather than from the program, so
+that the end-to-end tests check the running window against the reference
+and not against itself.
 """
 
-CLIENT_SIZE = (461, 345)
+import json
+import os
+
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "reference",
+                       "window-at-96-dpi.json"), encoding="utf-8") as _file:
+    REFERENCE = json.load(_file)
+_CONTROLS = {control["id"]: control for control in REFERENCE["controls"]}
+
+CLIENT_SIZE = (REFERENCE["client"]["width"], REFERENCE["client"]["height"])
 TITLE_END = "Философия - Психология, запомняне"
 CAPTIONS = [
     "Бавно запомня, бързо забравя",
@@ -12,18 +22,33 @@ CAPTIONS = [
     "Бързо запомня, бавно забравя",
     "Бързо запомня, бързо забравя",
 ]
-SHARES = [10, 40, 5, 45]
+SHARES = REFERENCE["shares"]
+SLIDER_MOVES = REFERENCE["sliderMoves"]
 
-WINDOW_RGB = (192, 192, 255)
-FRAME = (96, 40, 273, 113)
+
+def _rect(control_id):
+    return tuple(_CONTROLS[control_id]["rect"])
+
+
+def _rgb(control_id):
+    return tuple(_CONTROLS[control_id]["background"])
+
+
+WINDOW_RGB = tuple(REFERENCE["client"]["background"])
+FRAME = _rect("Frame1")
 # Option buttons inside the frame, by index.
-OPTIONS = {0: (16, 20, 241, 20), 1: (16, 40, 241, 20), 2: (16, 60, 241, 20), 3: (16, 80, 241, 20)}
-OPTION_RGB = {0: (255, 192, 255), 1: (255, 128, 255), 2: (255, 0, 255), 3: (255, 128, 255)}
-LABEL = (24, 0, 409, 25)
-LABEL_RGB = (255, 192, 128)
-SLIDER = (8, 168, 441, 17)
-TEXT = (8, 192, 449, 121)
-HIDDEN_TEXT = (40, 216, 449, 121)
+OPTIONS = {index: _rect(f"Option1_{index}") for index in range(4)}
+OPTION_RGB = {index: _rgb(f"Option1_{index}") for index in range(4)}
+LABEL = _rect("Label1_0")
+LABEL_RGB = _rgb("Label1_0")
+SLIDER = _rect("Slider1_0")
+TEXT = _rect("Text1_0")
+HIDDEN_TEXT = _rect("Text1_1")
+
+
+def slider_target(move, share):
+    """Where the reference's `move` takes the slider from `share`."""
+    return move["to"] if "to" in move else share + move["by"]
 
 
 def thumb_for(value, thumb_width):

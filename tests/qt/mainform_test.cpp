@@ -17,13 +17,14 @@
 
 #include "EventBoundary.h"
 #include "MainForm.h"
+#include "ReferenceWindow.h"
 #include "RuntimeError.h"
 #include "UnhandledErrorReport.h"
 #include "layout.h"
 
 namespace {
 
-constexpr int kShares[4] = {10, 40, 5, 45};
+const auto& kShares = reference::kShares;
 
 class Window : public ::testing::Test {
 protected:
@@ -46,10 +47,11 @@ protected:
     QSlider* slider() const { return find<QSlider>("Slider1_0"); }
     QTimer* timer() const { return find<QTimer>("Timer1"); }
 
-    // Lets exactly one more tick of Timer1 through.
+    // Lets exactly one more tick of Timer1 through, which comes within a
+    // tick and a margin.
     void waitForTick() const {
         QSignalSpy spy(timer(), &QTimer::timeout);
-        ASSERT_TRUE(spy.wait(1000));
+        ASSERT_TRUE(spy.wait(reference::kTickMs + reference::kTickMarginMs));
     }
 
     int checkedCount() const {
@@ -79,27 +81,23 @@ TEST_F(Window, AfterLoadFirstOptionSliderAtTenFocusInTextAtStart) {
 }
 
 TEST_F(Window, EveryControlAtItsPixelsInItsContainerWithItsColour) {
-    for (const auto& entry : layout::kControls) {
-        if (entry.kind == layout::ControlKind::Timer) {
-            continue;
-        }
-        const std::string name = layout::objectName(entry);
+    EXPECT_EQ(form->size(), QSize(reference::kClientWidth, reference::kClientHeight));
+    for (const reference::Control& expected : reference::kControls) {
+        const std::string name(expected.id);
         SCOPED_TRACE(name);
         auto* widget = form->findChild<QWidget*>(QString::fromStdString(name));
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), QRect(layout::twipsToPixels(entry.rect.left),
-                                            layout::twipsToPixels(entry.rect.top),
-                                            layout::twipsToPixels(entry.rect.width),
-                                            layout::twipsToPixels(entry.rect.height)));
-        const QString container =
-            entry.container == layout::Container::Frame1 ? "Frame1" : "MainForm";
-        EXPECT_EQ(widget->parentWidget()->objectName(), container);
-        EXPECT_EQ(widget->isVisible(), entry.visible);
-        if (entry.backColor) {
-            const auto rgb = layout::colorToRgb(*entry.backColor);
+        EXPECT_EQ(widget->geometry(),
+                  QRect(expected.left, expected.top, expected.width, expected.height));
+        const std::string container =
+            expected.container.empty() ? "MainForm" : std::string(expected.container);
+        EXPECT_EQ(widget->parentWidget()->objectName().toStdString(), container);
+        EXPECT_EQ(widget->isVisible(), expected.visible);
+        if (expected.hasBackground) {
             EXPECT_TRUE(widget->autoFillBackground());
             EXPECT_EQ(widget->palette().color(widget->backgroundRole()),
-                      QColor(rgb.red, rgb.green, rgb.blue));
+                      QColor(expected.background.red, expected.background.green,
+                             expected.background.blue));
         }
         EXPECT_EQ(widget->font().family(), "Times New Roman");
         EXPECT_EQ(widget->font().pointSize(), 12);
@@ -195,14 +193,22 @@ TEST_F(Window, ArrowKeysMoveTheSelectionAndReachTheLogic) {
     }
 }
 
+// Every move of the reference table, a single step each way included, is
+// undone by the next tick; so is a drag of the thumb with the mouse.
 TEST_F(Window, MovedSliderIsBackOnTheShareAtTheNextTick) {
-    QTest::mouseClick(option(1), Qt::LeftButton);
-    slider()->setFocus();
-    QTest::keyClick(slider(), Qt::Key_End);
-    EXPECT_EQ(slider()->value(), 100);
-    waitForTick();
-    EXPECT_EQ(slider()->value(), 40);
+    for (int index : {1, 2}) {
+        QTest::mouseClick(option(index), Qt::LeftButton);
+        for (const reference::SliderMove& move : reference::kSliderMoves) {
+            SCOPED_TRACE("option " + std::to_string(index) + ", " + std::string(move.what));
+            const int moved = reference::target(move, kShares[index]);
+            slider()->setValue(moved);  // as the user's key or drag would, until the next tick
+            ASSERT_EQ(slider()->value(), moved);
+            waitForTick();
+            EXPECT_EQ(slider()->value(), kShares[index]);
+        }
+    }
 
+    QTest::mouseClick(option(1), Qt::LeftButton);
     const QPoint left(4, slider()->height() / 2);
     const QPoint thumb(slider()->width() * 40 / 100, slider()->height() / 2);
     QTest::mousePress(slider(), Qt::LeftButton, {}, thumb);

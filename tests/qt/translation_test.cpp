@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -15,18 +17,34 @@
 
 #include "EventBoundary.h"
 #include "MainForm.h"
+#include "Program.h"
 #include "RuntimeError.h"
-#include "Translation.h"
 #include "UnhandledErrorReport.h"
+#include "layout.h"
 
 namespace {
 
-// The suite runs under the C locale (see CMakeLists.txt): the words must be
-// Bulgarian whatever the user's locale is.
-class QtWords : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(loadQtBulgarianTranslation()); }
-};
+// The program's own start-up, as main runs it, once for the suite. The suite
+// runs under the C locale (see CMakeLists.txt): the words must be Bulgarian
+// whatever the user's locale is.
+Program* program = nullptr;
+
+class QtWords : public ::testing::Test {};
+
+TEST(StartUp, FontsTheApplicationItsWordsAndTheWindowLoaded) {
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->fontconfigLoaded());
+    EXPECT_TRUE(program->translated());
+    EXPECT_EQ(QApplication::applicationName().toStdString(), layout::programName());
+    EXPECT_EQ(QApplication::arguments(), QStringList{QApplication::applicationName()});
+    // Built and loaded, not yet shown.
+    MainForm& form = program->form();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.loadFailed());
+    auto* first = form.findChild<QRadioButton*>(QStringLiteral("Option1_0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isChecked());
+}
 
 // The entries' words, without their mnemonic marks and shortcuts.
 std::vector<std::string> entries(QMenu& menu) {
@@ -43,8 +61,7 @@ std::vector<std::string> entries(QMenu& menu) {
 }
 
 TEST_F(QtWords, TextBoxContextMenuIsBulgarian) {
-    MainForm form;
-    auto* box = form.findChild<QPlainTextEdit*>(QStringLiteral("Text1_0"));
+    auto* box = program->form().findChild<QPlainTextEdit*>(QStringLiteral("Text1_0"));
     ASSERT_NE(box, nullptr);
     const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
     // Read-only: copying and selecting everything, nothing that edits.
@@ -78,3 +95,13 @@ TEST_F(QtWords, ReportButtonIsBulgarian) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    Program started;
+    program = &started;
+    return RUN_ALL_TESTS();
+}

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {test} from 'node:test';
 
-import {audit, engine, findByRole, layoutTable, resize, servedPage} from './browser.mjs';
+import {audit, engine, findByRole, layoutTable, resize, servedPage, waitForTick} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -90,6 +90,62 @@ test('a button found by its role and name and pressed reaches the logic', async 
   await radio.evaluate((element) => element.click());
   assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '40');
 });
+
+// Choosing a type lets a screen reader say its share with the option: the
+// selected option's description is "N% от хората", the others have none.
+// However the selection is made, the descriptions follow it; a tick, which
+// shows the same share again, and the user's move of the slider change
+// nothing.
+test('the selected option is described by its share, and only a new selection changes it',
+    async (t) => {
+      const shares = [10, 40, 5, 45];
+      // Chromium's tree says what the engine made of the description; where
+      // the driver gives no tree, what the page gives the engine: the text
+      // of the element that each option names as its description.
+      if (engine.lacks.accessibilityTree) t.diagnostic(engine.lacks.accessibilityTree);
+      const descriptions = async () => (engine.lacks.accessibilityTree
+        ? page.evaluate(() => [0, 1, 2, 3].map((index) => {
+          const by = document.getElementById(`Option1_${index}`).getAttribute('aria-describedby');
+          return by ? document.getElementById(by)?.textContent ?? '' : '';
+        }))
+        : flatten(await page.accessibility.snapshot())
+            .filter((node) => node.role === 'radio').map((node) => node.description ?? ''));
+      const expected = (selected) => shares.map((share, index) =>
+        index === selected ? `${share}% от хората` : '');
+      await page.click('#Option1_0');
+      assert.deepEqual(await descriptions(), expected(0));
+      await page.evaluate(() => {
+        window.descriptionChanges = 0;
+        new MutationObserver((records) => { window.descriptionChanges += records.length; })
+            .observe(document.getElementById('MainForm'), {subtree: true, childList: true,
+              characterData: true, attributes: true, attributeFilter: ['aria-describedby']});
+      });
+      const assistivePress = (index) => async () => {
+        const radio = await findByRole(page, 'radio', options[index].text);
+        await radio.evaluate((element) => element.click());
+      };
+      const selections = [
+        ['a click', 2, () => page.click('#Option1_2')],
+        ['the down arrow', 3, () => page.keyboard.press('ArrowDown')],
+        ['the down arrow, round the end', 0, () => page.keyboard.press('ArrowDown')],
+        ['an assistive tool\'s press', 1, assistivePress(1)],
+        ['a click on the selected option', 1, () => page.click('#Option1_1')],
+      ];
+      for (const [means, index, select] of selections) {
+        const before = await page.evaluate(() => window.descriptionChanges);
+        await select();
+        assert.deepEqual(await descriptions(), expected(index), means);
+        const changed = await page.evaluate(() => window.descriptionChanges);
+        assert.equal(changed > before, means !== 'a click on the selected option', means);
+        for (const moved of ['0', '100']) {
+          await page.$eval('#Slider1_0', (slider, value) => { slider.value = value; }, moved);
+          await waitForTick(page, (share) =>
+            document.getElementById('Slider1_0').value === share, String(shares[index]));
+        }
+        assert.equal(await page.evaluate(() => window.descriptionChanges), changed, means);
+        assert.deepEqual(await descriptions(), expected(index), means);
+      }
+    });
 
 // The rules the window keeps, each on a line of its own in the docs:
 // "- `rule`: why, and what the page does instead".

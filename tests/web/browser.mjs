@@ -75,7 +75,8 @@ export function firefoxPath() {
 // system's WebKitGTK library.
 export function miniBrowserPath() {
   if (process.env.MEMORY_TYPES_MINIBROWSER) return process.env.MEMORY_TYPES_MINIBROWSER;
-  for (const lib of ['/usr/lib', ...readdirSync('/usr/lib').map((name) => join('/usr/lib', name))]) {
+  const libraries = readdirSync('/usr/lib').map((name) => join('/usr/lib', name));
+  for (const lib of ['/usr/lib', ...libraries]) {
     for (const version of ['webkit2gtk-4.1', 'webkit2gtk-4.0', 'webkitgtk-6.0']) {
       const path = join(lib, version, 'MiniBrowser');
       if (existsSync(path)) return path;
@@ -159,7 +160,8 @@ async function until(ready, limit, what) {
 
 // An Xvfb on a display number that it picks itself (-displayfd).
 async function startXvfb() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
+  const xvfb = spawn('Xvfb',
+      ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
       {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
   let errors = '';
   xvfb.stderr.on('data', (data) => { errors += data; });
@@ -175,18 +177,18 @@ async function startXvfb() {
 }
 
 const keyNames = {
-  PageDown: "\uE00F", PageUp: "\uE00E",
-  Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009', Alt: '\uE00A',
-  Space: '\uE00D', End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013',
-  ArrowRight: '\uE014', ArrowDown: '\uE015', Backspace: '\uE003', Escape: '\uE00C',
+  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009',
+  Alt: '\uE00A', Escape: '\uE00C', Space: '\uE00D', PageUp: '\uE00E', PageDown: '\uE00F',
+  End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014',
+  ArrowDown: '\uE015',
 };
 const keyOf = (name) => keyNames[name] ?? name;
 
 // A script for the driver that calls `fn` with the script's arguments, in
 // the page; the driver's own scripts pass the page's policy, a function
 // made in the page from a string would not.
-const callScript = (fn, prefix = '') =>
-  typeof fn === 'string' ? fn : `${prefix}return (${fn}).apply(null, arguments);`;
+const callScript = (fn) =>
+  typeof fn === 'string' ? fn : `return (${fn}).apply(null, arguments);`;
 
 // In the page: what it writes to its console and the errors it meets, from
 // the time this runs.
@@ -209,7 +211,6 @@ function listenInPage() {
 class WebKitPage {
   constructor(browser) {
     this.browser = browser;
-    this.session = browser.session;
     this.size = {width: 800, height: 600};
     this.url = null;
     this.held = [];
@@ -554,9 +555,13 @@ export function layoutTable() {
 }
 
 // A new page of `browser` (or of a browser context) at `url`, with what it
-// writes to the console and every request it makes recorded where the
-// driver tells them; resolves once the window is there (the text box has the
-// focus). `offline` cuts the page off the network before it loads.
+// writes to the console, its errors, what its policy refused and every
+// request it makes recorded where the driver tells them; resolves once the
+// window is there (the text box has the focus). Where the driver can say
+// so, an error of the page, or a script or style sheet that its policy
+// refuses, while it loads fails at once, saying what it was, rather than
+// when the wait runs out. `offline` cuts the page off the network before it
+// loads.
 export async function openPage(browser, url, {viewport = {width: 800, height: 600},
   offline = false} = {}) {
   const page = await browser.newPage();
@@ -564,13 +569,64 @@ export async function openPage(browser, url, {viewport = {width: 800, height: 60
   if (offline) await page.setOfflineMode(true);
   page.consoleLines = [];
   page.pageErrors = [];
+  page.refused = [];
   page.requests = [];
+  let failLoad;
+  const loadFailed = new Promise((resolve, reject) => { failLoad = reject; });
+  loadFailed.catch(() => {});  // only while loading does anyone wait for it
   page.on('console', (message) => page.consoleLines.push(message.text()));
-  page.on('pageerror', (error) => page.pageErrors.push(error.message));
+  page.on('pageerror', (error) => {
+    page.pageErrors.push(error.message);
+    // Firefox also reports here what its policy kept out of the page, such
+    // as the icon that the browser asks for by itself; what the page's own
+    // content meets comes as a violation event, below.
+    if (!error.message.startsWith('Content-Security-Policy:')) {
+      failLoad(new Error(`the page's error: ${error.message}`));
+    }
+  });
   page.on('request', (request) => page.requests.push(request.url()));
-  await page.goto(url, {waitUntil: 'load'});
-  await page.waitForFunction(() => document.activeElement?.id === 'Text1_0', {timeout: 10000});
+  // A script or style sheet refused is the page's own that does not run; an
+  // icon refused is one that the browser asked for by itself. (WebKit's
+  // driver can run nothing in a page before the page's own script.)
+  if (page.exposeFunction && page.evaluateOnNewDocument) {
+    await page.exposeFunction('memoryTypesRefused', (what, directive) => {
+      page.refused.push(`${what} (${directive})`);
+      if (/^(script|style)-src/.test(directive)) {
+        failLoad(new Error(`the page's policy refused ${what} (${directive})`));
+      }
+    });
+    await page.evaluateOnNewDocument(() => {
+      document.addEventListener('securitypolicyviolation', (event) => {
+        const what = !event.blockedURI || event.blockedURI === 'inline' ? 'an inline element'
+          : event.blockedURI;
+        window.memoryTypesRefused(what, event.violatedDirective);
+      });
+    });
+  }
+  await Promise.race([
+    page.goto(url, {waitUntil: 'load'}).then(() => page.waitForFunction(
+        () => document.activeElement?.id === 'Text1_0', {timeout: 10000})),
+    loadFailed,
+  ]);
   return page;
+}
+
+// The window's reference: each control's place and colour at 96 dpi, the
+// shares, the tick and the slider's moves, shared with the desktop suites.
+export const reference = JSON.parse(readFileSync(
+    new URL('../reference/window-at-96-dpi.json', import.meta.url), 'utf8'));
+
+// Waits, polling often, until predicate(...args) holds in the page, which a
+// tick is to bring about: no longer than a tick and the reference's margin,
+// so that a slower timer fails.
+export async function waitForTick(page, predicate, ...args) {
+  await page.waitForFunction(predicate,
+      {timeout: reference.tickMs + reference.tickMarginMs, polling: 5}, ...args);
+}
+
+// Where `move` takes the slider from `share`.
+export function sliderTarget(move, share) {
+  return move.to ?? share + move.by;
 }
 
 // The element that assistive technology finds by `role` and `name`, or

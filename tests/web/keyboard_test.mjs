@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {decodePng, layoutTable, servedPage} from './browser.mjs';
+import {decodePng, layoutTable, reference, servedPage, sliderTarget, waitForTick}
+  from './browser.mjs';
 
 let browser;
 let server;
@@ -145,23 +146,27 @@ test('the arrow keys move the selection through the group, each a click', async 
   assert.equal(await sliderValue(), '5');
 });
 
+// The reference moves that a key makes: each goes back within a tick.
 test('the slider moved with the keyboard goes back within a tick', async () => {
   await page.click('#Option1_1');
+  const share = reference.shares[1];
   await page.focus('#Slider1_0');
   await page.evaluate(() => {
     window.movedTo = [];
     document.getElementById('Slider1_0').addEventListener('input',
         (event) => window.movedTo.push(event.target.value));
   });
-  for (const [key, moved] of [['ArrowRight', '41'], ['ArrowLeft', '39'], ['End', '100'],
-    ['Home', '0']]) {
+  const keys = {'one step up': 'ArrowRight', 'one step down': 'ArrowLeft',
+    'to the lower end': 'Home', 'to the upper end': 'End'};
+  const moves = reference.sliderMoves.filter((move) => keys[move.what]);
+  assert.equal(moves.length, Object.keys(keys).length);
+  for (const move of moves) {
     await page.evaluate(() => { window.movedTo.length = 0; });
-    await page.keyboard.press(key);
-    assert.deepEqual(await page.evaluate(() => window.movedTo.slice()), [moved], key);
-    const started = Date.now();
-    await page.waitForFunction(() => document.getElementById('Slider1_0').value === '40',
-        {timeout: 1000, polling: 5});
-    assert.ok(Date.now() - started < 250, `${key}: back after ${Date.now() - started} ms`);
+    await page.keyboard.press(keys[move.what]);
+    assert.deepEqual(await page.evaluate(() => window.movedTo.slice()),
+        [String(sliderTarget(move, share))], move.what);
+    await waitForTick(page, (value) => document.getElementById('Slider1_0').value === value,
+        String(share));
   }
   assert.equal(await focused(), 'Slider1_0');
 });

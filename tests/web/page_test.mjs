@@ -7,27 +7,37 @@ import {mkdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {decodePng, engine, heard, layoutTable, openPage, pixelsAt, places, resize, serve,
-  servedPage}
-  from './browser.mjs';
+import {decodePng, engine, heard, layoutTable, openPage, pixelsAt, places, reference, resize, serve,
+  servedPage, sliderTarget, waitForTick} from './browser.mjs';
 
 const table = layoutTable();
-const visible = table.controls.filter((control) => control.kind !== 'timer' && control.visible);
 let browser;
 let server;
 let page;
 servedPage(process.env.MEMORY_TYPES_PAGE_DIR, (opened) => ({browser, server, page} = opened));
 
-test('every control stands where the table puts it, the window at its size and centred', async () => {
-  const {window, controls} = await places(page, visible.map((control) => control.id));
-  assert.deepEqual(window.slice(2), [table.width, table.height]);
-  const viewport = page.viewport();
-  assert.deepEqual(window.slice(0, 2),
-      [(viewport.width - table.width) / 2, (viewport.height - table.height) / 2]);
-  for (const control of visible) {
-    assert.deepEqual(controls[control.id], control.rect, control.id);
-  }
+// The reference's controls, placed in the window: one inside a container
+// stands at the container's place plus its own.
+const shown = reference.controls.filter((control) => control.visible).map((control) => {
+  const container = reference.controls.find((other) => other.id === control.container);
+  const [left, top, width, height] = control.rect;
+  return {...control,
+    rect: container ? [container.rect[0] + left, container.rect[1] + top, width, height]
+                    : control.rect};
 });
+
+test('every control stands where the reference puts it, the window at its size and centred',
+    async () => {
+      const {window, controls} = await places(page, shown.map((control) => control.id));
+      const {width, height} = reference.client;
+      assert.deepEqual(window.slice(2), [width, height]);
+      const viewport = page.viewport();
+      assert.deepEqual(window.slice(0, 2),
+          [(viewport.width - width) / 2, (viewport.height - height) / 2]);
+      for (const control of shown) {
+        assert.deepEqual(controls[control.id], control.rect, control.id);
+      }
+    });
 
 test('the caption is the title, the icon the program\'s, the font the window\'s', async () => {
   const facts = await page.evaluate(() => ({
@@ -49,14 +59,15 @@ test('the caption is the title, the icon the program\'s, the font the window\'s'
 test('the colours of the window and the controls, on a screenshot', async () => {
   const {window} = await places(page, []);
   const at = (x, y) => [Math.round(window[0] + x), Math.round(window[1] + y)];
-  const frame = table.byId.Frame1;
+  const frame = shown.find((control) => control.id === 'Frame1');
+  const {height, background} = reference.client;
   // Points clear of every caption and border: inside a corner of each control.
   const samples = [
-    ['window', at(2, table.height - 3), table.background],
-    ['window between label and frame', at(4, 35), table.background],
+    ['window', at(2, height - 3), background],
+    ['window between label and frame', at(4, 35), background],
     ['Frame1', at(frame.rect[0] + 8, frame.rect[1] + frame.rect[3] / 2), frame.background],
   ];
-  for (const control of visible.filter((c) => c.background && c.kind !== 'frame')) {
+  for (const control of shown.filter((c) => c.background && c !== frame)) {
     const [left, top, width] = control.rect;
     samples.push([control.id, at(left + width - 3, top + 3), control.background]);
   }
@@ -153,25 +164,38 @@ test('clicking the options puts their shares on the slider', async () => {
   assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '40');
 });
 
-test('the slider moved with the mouse goes back within a tick', async () => {
-  await page.click('#Option1_0');
-  await page.evaluate(() => {
-    window.movedTo = [];
-    document.getElementById('Slider1_0').addEventListener('input',
-        (event) => window.movedTo.push(event.target.value));
-  });
-  const [left, top, width, height] = await page.$eval('#Slider1_0', (slider) => {
-    const rect = slider.getBoundingClientRect();
-    return [rect.left, rect.top, rect.width, rect.height];
-  });
-  await page.mouse.click(left + width * 0.8, top + height / 2);
-  const moved = await page.evaluate(() => window.movedTo.slice());
-  assert.ok(moved.length > 0 && Number(moved[0]) > 60, `moved to ${moved}`);
-  const started = Date.now();
-  await page.waitForFunction(() => document.getElementById('Slider1_0').value === '10',
-      {timeout: 1000, polling: 5});
-  assert.ok(Date.now() - started < 250, `back after ${Date.now() - started} ms`);
-});
+test('the slider moved with the mouse, or to any of the reference moves, goes back within a tick',
+    async () => {
+      await page.click('#Option1_0');
+      const share = reference.shares[0];
+      await page.evaluate(() => {
+        window.movedTo = [];
+        document.getElementById('Slider1_0').addEventListener('input',
+            (event) => window.movedTo.push(event.target.value));
+      });
+      const [left, top, width, height] = await page.$eval('#Slider1_0', (slider) => {
+        const rect = slider.getBoundingClientRect();
+        return [rect.left, rect.top, rect.width, rect.height];
+      });
+      await page.mouse.click(left + width * 0.8, top + height / 2);
+      const moved = await page.evaluate(() => window.movedTo.slice());
+      assert.ok(moved.length > 0 && Number(moved[0]) > 60, `moved to ${moved}`);
+      await waitForTick(page, (value) => document.getElementById('Slider1_0').value === value,
+          String(share));
+
+      for (const move of reference.sliderMoves) {
+        const target = String(sliderTarget(move, share));
+        // Moved and read in one task of the page, which no tick can come between.
+        const moved = await page.$eval('#Slider1_0', (slider, value) => {
+          slider.value = value;
+          slider.dispatchEvent(new Event('input', {bubbles: true}));
+          return slider.value;
+        }, target);
+        assert.equal(moved, target, move.what);
+        await waitForTick(page, (value) => document.getElementById('Slider1_0').value === value,
+            String(share));
+      }
+    });
 
 test('nothing beyond its own files, each once, no cookie, no storage but its own files\' cache, ' +
     'a policy for scripts', async (t) => {

@@ -8,7 +8,7 @@ import {basename, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {after, before, test} from 'node:test';
 
-import {engine, heard, launch, layoutTable, openPage} from './browser.mjs';
+import {engine, heard, launch, layoutTable, openPage, waitForTick} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -43,6 +43,7 @@ test('opens from file:// offline, asks for nothing else, and works', async (t) =
     assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
         .map((entry) => entry.name).filter((name) => !name.startsWith('data:'))), []);
     assert.deepEqual((await heard(page)).errors, []);
+    assert.deepEqual(page.refused.filter((what) => /\((script|style)-src/.test(what)), []);
     assert.equal(await page.title(), table.caption);
     const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
         (meta) => meta.content);
@@ -56,8 +57,7 @@ test('opens from file:// offline, asks for nothing else, and works', async (t) =
     assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), '40');
     // The timer runs: a slider set from outside is back within a tick.
     await page.$eval('#Slider1_0', (slider) => { slider.value = '90'; });
-    await page.waitForFunction(() => document.getElementById('Slider1_0').value === '40',
-        {timeout: 1000, polling: 5});
+    await waitForTick(page, () => document.getElementById('Slider1_0').value === '40');
     const stored = await page.evaluate(() => document.cookie);
     assert.equal(stored, '');
   } finally {

@@ -11,14 +11,19 @@
 #include <commctrl.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "MainForm.h"
+#include "MessageLoop.h"
+#include "ReferenceWindow.h"
 #include "RuntimeError.h"
 #include "WideText.h"
 #include "layout.h"
@@ -40,15 +45,19 @@ std::unique_ptr<MainForm> makeForm() {
     });
 }
 
-void pump(std::chrono::milliseconds period) {
-    const auto end = std::chrono::steady_clock::now() + period;
-    while (std::chrono::steady_clock::now() < end) {
-        MSG message{};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+int sliderPosition(const MainForm& form) {
+    return static_cast<int>(SendMessageW(form.child("Slider1", 0), TBM_GETPOS, 0, 0));
+}
+
+// Lets `count` ticks of Timer1 through: each puts back a slider moved away.
+void letTicksThrough(MainForm& form, int count) {
+    for (int tick = 0; tick < count; ++tick) {
+        const int share = sliderPosition(form);
+        SendMessageW(form.child("Slider1", 0), TBM_SETPOS, TRUE, share == 100 ? 0 : 100);
+        // A tick comes within its interval and a margin.
+        ASSERT_TRUE(pumpUntil(
+            form, [&] { return sliderPosition(form) == share; }, kTick))
+            << "no tick put the slider back";
     }
 }
 
@@ -65,6 +74,13 @@ struct Clearing {
     std::vector<GUID> properties;
 };
 
+// One call's effect on one property: a text set, or none (cleared).
+struct Change {
+    HWND hwnd;
+    GUID property;
+    std::optional<std::wstring> text;
+};
+
 // A COM interface has no virtual destructor: its objects are released, never
 // deleted through it.
 #pragma GCC diagnostic push
@@ -73,7 +89,26 @@ class RecordingService final : public IAccPropServices, public IClassFactory {
 public:
     std::vector<Annotation> set;
     std::vector<Clearing> cleared;
-    HRESULT answer = S_OK;  // what SetHwndPropStr answers
+    std::vector<Change> changes;  // both of the above, in the order of the calls
+    HRESULT answer = S_OK;        // what SetHwndPropStr answers
+
+    // What `hwnd`'s `property` says now, after every set and clear.
+    std::optional<std::wstring> current(HWND hwnd, const GUID& property) const {
+        for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+            if (it->hwnd == hwnd && IsEqualGUID(it->property, property)) {
+                return it->text;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::size_t changesOf(const GUID& property) const {
+        std::size_t count = 0;
+        for (const Change& change : changes) {
+            count += IsEqualGUID(change.property, property) ? 1u : 0u;
+        }
+        return count;
+    }
 
     // The latest text set for `hwnd`'s `property`, if any.
     std::optional<std::wstring> latest(HWND hwnd, const GUID& property) const {
@@ -112,11 +147,17 @@ public:
         EXPECT_EQ(object, static_cast<DWORD>(OBJID_CLIENT));
         EXPECT_EQ(child, static_cast<DWORD>(CHILDID_SELF));
         set.push_back({hwnd, property, text});
+        if (SUCCEEDED(answer)) {
+            changes.push_back({hwnd, property, std::wstring(text)});
+        }
         return answer;
     }
     HRESULT STDMETHODCALLTYPE ClearHwndProps(HWND hwnd, DWORD, DWORD, const MSAAPROPID* properties,
                                              int count) override {
         cleared.push_back({hwnd, std::vector<GUID>(properties, properties + count)});
+        for (int i = 0; i < count; ++i) {
+            changes.push_back({hwnd, properties[i], std::nullopt});
+        }
         return S_OK;
     }
     // The rest is not the window's to call.
@@ -207,7 +248,9 @@ TEST(Annotations, TheTextBoxAndTheSliderAreNamedFromTheLayoutAndNothingElse) {
     // The frame, the options and the label are named by their captions; the
     // hidden box is never met.
     for (const Annotation& annotation : service.set) {
-        EXPECT_TRUE(annotation.hwnd == text || annotation.hwnd == slider);
+        if (IsEqualGUID(annotation.property, PROPID_ACC_NAME)) {
+            EXPECT_TRUE(annotation.hwnd == text || annotation.hwnd == slider);
+        }
     }
     EXPECT_FALSE(service.latest(form->child("Text1", 1), PROPID_ACC_NAME));
 }
@@ -224,7 +267,7 @@ TEST(Annotations, TheSlidersValueIsTheShareInPercentAndFollowsEveryChange) {
 
     // Timer1 puts the same share back ten times a second: no new annotation.
     const std::size_t calls = service.set.size();
-    pump(std::chrono::milliseconds(350));
+    letTicksThrough(*form, 3);
     EXPECT_EQ(service.set.size(), calls);
 
     // The user's own move of the thumb is read out too.
@@ -234,18 +277,86 @@ TEST(Annotations, TheSlidersValueIsTheShareInPercentAndFollowsEveryChange) {
     EXPECT_EQ(service.set[calls].text, L"41%");
 }
 
+// The selected option is described by its share, as a screen reader says it
+// with the option; the others by nothing. However the selection changes, the
+// descriptions follow it, and nothing else changes them.
+TEST(Annotations, TheSelectedOptionIsDescribedByItsShareWhicheverWayItIsSelected) {
+    const auto& shares = reference::kShares;
+    RecordingService service;
+    ServiceInPlace inPlace(service);
+    auto form = makeForm();
+    form->show(SW_SHOWNORMAL);
+    const auto expectDescribed = [&](int selected) {
+        for (int index = 0; index < 4; ++index) {
+            const auto description =
+                service.current(form->child("Option1", index), PROPID_ACC_DESCRIPTION);
+            if (index == selected) {
+                EXPECT_EQ(description, toWide(layout::shareOfPeople(shares[index]))) << index;
+            } else {
+                EXPECT_FALSE(description.has_value()) << index << " describes a share";
+            }
+        }
+    };
+    expectDescribed(0);  // Form_Load's selection
+
+    struct Selection {
+        const char* means;
+        int index;
+        std::function<void()> select;
+    };
+    const auto key = [&](WPARAM code) {
+        HWND focus = GetFocus();
+        PostMessageW(focus, WM_KEYDOWN, code, 1);
+        PostMessageW(focus, WM_KEYUP, code, static_cast<LPARAM>(0xC0000001u));
+    };
+    const auto click = [&](int index) {
+        return [&form, index] { SendMessageW(form->child("Option1", index), BM_CLICK, 0, 0); };
+    };
+    const Selection selections[] = {
+        {"a click", 2, click(2)},
+        {"a click", 3, click(3)},
+        {"the down arrow, round the end", 0, [&] { key(VK_DOWN); }},
+        {"the down arrow", 1, [&] { key(VK_DOWN); }},
+        {"the up arrow", 0, [&] { key(VK_UP); }},
+        {"a click on the selected option", 0, click(0)},
+    };
+    for (const Selection& selection : selections) {
+        SCOPED_TRACE(std::string(selection.means) + " to option " +
+                     std::to_string(selection.index));
+        selection.select();
+        ASSERT_TRUE(
+            pumpUntil(*form, [&] { return sliderPosition(*form) == shares[selection.index]; }));
+        expectDescribed(selection.index);
+        // The ticks put the same share back, and the user moves the slider:
+        // neither is a new selection or a new share.
+        const std::size_t described = service.changesOf(PROPID_ACC_DESCRIPTION);
+        letTicksThrough(*form, 2);
+        EXPECT_EQ(service.changesOf(PROPID_ACC_DESCRIPTION), described);
+        expectDescribed(selection.index);
+    }
+}
+
 TEST(Annotations, ClearedWithTheWindowAndNotAskedAgainWhereRefused) {
     {
         RecordingService service;
         ServiceInPlace inPlace(service);
         auto form = makeForm();
-        const HWND text = form->child("Text1", 0);
-        const HWND slider = form->child("Slider1", 0);
+        // Named, valued or described: the text box, the slider and the
+        // option selected at load.
+        const std::vector<HWND> annotated = {form->child("Text1", 0), form->child("Slider1", 0),
+                                             form->child("Option1", 0)};
         form.reset();
-        ASSERT_EQ(service.cleared.size(), 2u);
+        ASSERT_EQ(service.cleared.size(), annotated.size());
         for (const Clearing& clearing : service.cleared) {
-            EXPECT_TRUE(clearing.hwnd == text || clearing.hwnd == slider);
-            EXPECT_EQ(clearing.properties.size(), 2u);  // the name and the value
+            EXPECT_NE(std::find(annotated.begin(), annotated.end(), clearing.hwnd),
+                      annotated.end());
+            EXPECT_EQ(clearing.properties.size(), 3u);  // the name, the value, the description
+        }
+        for (HWND hwnd : annotated) {
+            for (const GUID& property :
+                 {PROPID_ACC_NAME, PROPID_ACC_VALUE, PROPID_ACC_DESCRIPTION}) {
+                EXPECT_FALSE(service.current(hwnd, property).has_value());
+            }
         }
     }
     {

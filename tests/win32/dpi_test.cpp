@@ -15,28 +15,12 @@
 
 #include "Dpi.h"
 #include "MainForm.h"
+#include "ReferenceWindow.h"
 #include "RuntimeError.h"
 
 namespace {
 
-struct Place {
-    const char* name;
-    int index;
-    RECT at96;  // left, top, width, height in client pixels at 96 dpi
-};
-
-const Place kPlaces[] = {
-    {"Frame1", layout::kNoIndex, {96, 40, 273, 113}},
-    {"Option1", 0, {112, 60, 241, 20}},
-    {"Option1", 1, {112, 80, 241, 20}},
-    {"Option1", 2, {112, 100, 241, 20}},
-    {"Option1", 3, {112, 120, 241, 20}},
-    {"Label1", 0, {24, 0, 409, 25}},
-    {"Slider1", 0, {8, 168, 441, 17}},
-    {"Text1", 0, {8, 192, 449, 121}},
-    {"Text1", 1, {40, 216, 449, 121}},
-};
-constexpr SIZE kClientAt96{461, 345};
+constexpr SIZE kClientAt96{reference::kClientWidth, reference::kClientHeight};
 
 // Each value scaled and rounded to the nearest pixel, halves up, on its own:
 // what Qt does with a widget's position and size at a fractional scale.
@@ -71,13 +55,15 @@ void expectLaidOutAt(const MainForm& form, int dpi) {
     GetClientRect(form.hwnd(), &client);
     EXPECT_EQ(client.right, scaled(kClientAt96.cx, dpi));
     EXPECT_EQ(client.bottom, scaled(kClientAt96.cy, dpi));
-    for (const Place& place : kPlaces) {
-        SCOPED_TRACE(std::string(place.name) + " " + std::to_string(place.index));
-        const RECT rect = rectInParent(form.child(place.name, place.index));
-        EXPECT_EQ(rect.left, scaled(place.at96.left, dpi));
-        EXPECT_EQ(rect.top, scaled(place.at96.top, dpi));
-        EXPECT_EQ(rect.right - rect.left, scaled(place.at96.right, dpi));
-        EXPECT_EQ(rect.bottom - rect.top, scaled(place.at96.bottom, dpi));
+    for (const reference::Control& control : reference::kControls) {
+        SCOPED_TRACE(std::string(control.id));
+        // The option buttons are the window's children, at the frame's place plus their own.
+        const reference::Control at96 = reference::inWindow(control);
+        const RECT rect = rectInParent(form.child(control.name, control.index));
+        EXPECT_EQ(rect.left, scaled(at96.left, dpi));
+        EXPECT_EQ(rect.top, scaled(at96.top, dpi));
+        EXPECT_EQ(rect.right - rect.left, scaled(at96.width, dpi));
+        EXPECT_EQ(rect.bottom - rect.top, scaled(at96.height, dpi));
     }
 
     // 12 points at this resolution, on every control that shows text.
@@ -86,11 +72,11 @@ void expectLaidOutAt(const MainForm& form, int dpi) {
     LOGFONTW logFont{};
     ASSERT_NE(GetObjectW(font, sizeof(logFont), &logFont), 0);
     EXPECT_EQ(logFont.lfHeight, -MulDiv(12, dpi, 72));
-    for (const Place& place : kPlaces) {
-        if (std::string_view(place.name) != "Slider1") {
-            EXPECT_EQ(SendMessageW(form.child(place.name, place.index), WM_GETFONT, 0, 0),
+    for (const reference::Control& control : reference::kControls) {
+        if (control.name != "Slider1") {
+            EXPECT_EQ(SendMessageW(form.child(control.name, control.index), WM_GETFONT, 0, 0),
                       reinterpret_cast<LRESULT>(font))
-                << place.name << " " << place.index;
+                << control.id;
         }
     }
 }

@@ -21,6 +21,8 @@
 
 #include "EventBoundary.h"
 #include "MainForm.h"
+#include "MessageLoop.h"
+#include "ReferenceWindow.h"
 #include "RuntimeError.h"
 #include "layout.h"
 
@@ -28,26 +30,6 @@ namespace {
 
 HINSTANCE thisModule() {
     return GetModuleHandleW(nullptr);
-}
-
-// Runs the message loop as the program does, until `done` or the deadline.
-bool pumpUntil(MainForm& form, const std::function<bool()>& done,
-               std::chrono::milliseconds deadline = std::chrono::milliseconds(2000)) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        MSG message{};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (!form.preTranslateMessage(message)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
 }
 
 void pumpPending(MainForm& form) {
@@ -152,84 +134,29 @@ struct Fixture {
 
 // ---- the window and its children --------------------------------------------
 
+// Each child's class and styles; its place and colour are the reference's.
 struct ChildCase {
     const char* name;
     int index;
     const wchar_t* className;
-    RECT rect;                            // in the main window's client area, pixels at 96 dpi
-    LONG styleSet;                        // bits that must be set
-    LONG styleClear;                      // bits that must be clear
-    std::optional<COLORREF> brushColour;  // nullopt: a system colour, see below
-    int systemColour;                     // COLOR_* when brushColour is nullopt
+    LONG styleSet;     // bits that must be set
+    LONG styleClear;   // bits that must be clear
+    int systemColour;  // COLOR_* where the reference gives the platform's own colour
 };
 
-// The option buttons stand at the frame's position (96, 40) plus their own.
 const ChildCase kChildren[] = {
-    {"Frame1",
-     layout::kNoIndex,
-     L"Button",
-     {96, 40, 369, 153},
-     BS_GROUPBOX | WS_VISIBLE | WS_GROUP,
-     WS_TABSTOP,
-     0x00FFC0C0,
-     0},
-    {"Option1",
-     0,
-     L"Button",
-     {112, 60, 353, 80},
-     BS_AUTORADIOBUTTON | WS_VISIBLE | WS_GROUP,
-     0,
-     0x00FFC0FF,
-     0},
-    {"Option1",
-     1,
-     L"Button",
-     {112, 80, 353, 100},
-     BS_AUTORADIOBUTTON | WS_VISIBLE,
-     WS_GROUP,
-     0x00FF80FF,
-     0},
-    {"Option1",
-     2,
-     L"Button",
-     {112, 100, 353, 120},
-     BS_AUTORADIOBUTTON | WS_VISIBLE,
-     WS_GROUP,
-     0x00FF00FF,
-     0},
-    {"Option1",
-     3,
-     L"Button",
-     {112, 120, 353, 140},
-     BS_AUTORADIOBUTTON | WS_VISIBLE,
-     WS_GROUP,
-     0x00FF80FF,
-     0},
-    {"Text1",
-     0,
-     L"Edit",
-     {8, 192, 457, 313},
-     ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP,
-     WS_HSCROLL | ES_AUTOHSCROLL,
-     std::nullopt,
-     COLOR_WINDOW},
-    {"Text1",
-     1,
-     L"Edit",
-     {40, 216, 489, 337},
-     ES_MULTILINE | ES_READONLY | WS_VSCROLL,
-     WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | ES_AUTOHSCROLL,
-     std::nullopt,
-     COLOR_WINDOW},
-    {"Slider1",
-     0,
-     L"msctls_trackbar32",
-     {8, 168, 449, 185},
-     TBS_HORZ | WS_VISIBLE | WS_TABSTOP,
-     TBS_VERT,
-     std::nullopt,
+    {"Frame1", layout::kNoIndex, L"Button", BS_GROUPBOX | WS_VISIBLE | WS_GROUP, WS_TABSTOP, 0},
+    {"Option1", 0, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE | WS_GROUP, 0, 0},
+    {"Option1", 1, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, WS_GROUP, 0},
+    {"Option1", 2, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, WS_GROUP, 0},
+    {"Option1", 3, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, WS_GROUP, 0},
+    {"Text1", 0, L"Edit", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP,
+     WS_HSCROLL | ES_AUTOHSCROLL, COLOR_WINDOW},
+    {"Text1", 1, L"Edit", ES_MULTILINE | ES_READONLY | WS_VSCROLL,
+     WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | ES_AUTOHSCROLL, COLOR_WINDOW},
+    {"Slider1", 0, L"msctls_trackbar32", TBS_HORZ | WS_VISIBLE | WS_TABSTOP, TBS_VERT,
      COLOR_3DFACE},
-    {"Label1", 0, L"Static", {24, 0, 433, 25}, SS_CENTER | WS_VISIBLE, WS_TABSTOP, 0x0080C0FF, 0},
+    {"Label1", 0, L"Static", SS_CENTER | WS_VISIBLE, WS_TABSTOP, 0},
 };
 
 TEST(Children, ClassPlaceStylesTextAndColourFollowTheLayout) {
@@ -244,11 +171,16 @@ TEST(Children, ClassPlaceStylesTextAndColourFollowTheLayout) {
                   CSTR_EQUAL)
             << "class " << std::string(className(child).begin(), className(child).end());
 
+        // The option buttons are the window's children, at the frame's place plus their own.
+        const reference::Control* expected = reference::find(c.name, c.index);
+        ASSERT_NE(expected, nullptr);
+        const reference::Control placed = reference::inWindow(*expected);
         const RECT rect = rectInParent(child);
-        EXPECT_EQ(rect.left, c.rect.left);
-        EXPECT_EQ(rect.top, c.rect.top);
-        EXPECT_EQ(rect.right, c.rect.right);
-        EXPECT_EQ(rect.bottom, c.rect.bottom);
+        EXPECT_EQ(rect.left, placed.left);
+        EXPECT_EQ(rect.top, placed.top);
+        EXPECT_EQ(rect.right - rect.left, placed.width);
+        EXPECT_EQ(rect.bottom - rect.top, placed.height);
+        EXPECT_EQ((style(child) & WS_VISIBLE) != 0, expected->visible);
 
         EXPECT_EQ(style(child) & c.styleSet, c.styleSet);
         EXPECT_EQ(style(child) & c.styleClear, 0);
@@ -256,11 +188,13 @@ TEST(Children, ClassPlaceStylesTextAndColourFollowTheLayout) {
         EXPECT_EQ(windowText(child), wide(layout::control(c.name, c.index).text));
 
         const ColourAnswer answer = askColours(form, child);
-        const COLORREF expected = c.brushColour ? *c.brushColour : GetSysColor(c.systemColour);
-        EXPECT_EQ(answer.brushColour, expected);
-        if (c.brushColour) {
+        const reference::Rgb& rgb = expected->background;
+        const COLORREF colour = expected->hasBackground ? RGB(rgb.red, rgb.green, rgb.blue)
+                                                        : GetSysColor(c.systemColour);
+        EXPECT_EQ(answer.brushColour, colour);
+        if (expected->hasBackground) {
             // The text is drawn on the same colour, in the button-text colour.
-            EXPECT_EQ(answer.background, expected);
+            EXPECT_EQ(answer.background, colour);
             EXPECT_EQ(answer.text, GetSysColor(COLOR_BTNTEXT));
         }
     }
@@ -345,21 +279,26 @@ TEST(Load, RunsBeforeShowSelectingTheFirstOptionAtTen) {
     EXPECT_TRUE(fixture.errors.empty());
 }
 
+// Each click shows its share; every move of the reference table, a single
+// step each way included, is undone by the next tick.
 TEST(Clicks, EachOptionPutsItsShareOnTheSliderAndTicksKeepIt) {
-    const int shares[] = {10, 40, 5, 45};
     Fixture fixture;
     MainForm& form = *fixture.form;
     form.show(SW_SHOWNORMAL);
     for (int index : {2, 0, 3, 1, 1}) {
-        SCOPED_TRACE(index);
         SendMessageW(optionButton(form, index), BM_CLICK, 0, 0);
-        EXPECT_EQ(sliderPosition(form), shares[index]);
+        EXPECT_EQ(sliderPosition(form), reference::kShares[index]) << index;
         EXPECT_EQ(checkedOption(form), index);
-        // The user moves the slider; nothing reacts until the next tick.
-        SendMessageW(form.child("Slider1", 0), TBM_SETPOS, TRUE, 77);
-        EXPECT_EQ(sliderPosition(form), 77);
-        EXPECT_TRUE(pumpUntil(form, [&] { return sliderPosition(form) == shares[index]; }))
-            << "the tick did not put the slider back";
+        for (const reference::SliderMove& move : reference::kSliderMoves) {
+            SCOPED_TRACE("option " + std::to_string(index) + ", " + std::string(move.what));
+            // The user moves the slider; nothing reacts until the next tick.
+            const int moved = reference::target(move, reference::kShares[index]);
+            SendMessageW(form.child("Slider1", 0), TBM_SETPOS, TRUE, moved);
+            ASSERT_EQ(sliderPosition(form), moved);
+            EXPECT_TRUE(pumpUntil(
+                form, [&] { return sliderPosition(form) == reference::kShares[index]; }, kTick))
+                << "no tick put the slider back";
+        }
     }
     EXPECT_TRUE(fixture.errors.empty());
 }
@@ -393,7 +332,7 @@ TEST(Clicks, ControlOperationsRefuseWhatTheyCannotShow) {
 
 // ---- the keyboard -----------------------------------------------------------
 
-TEST(Keyboard, TabVisitsTextSliderSelectedOptionAndStartsAgain) {
+TEST(Keyboard, TabVisitsTextSliderSelectedOptionAndStartsAgainShiftTabGoesBack) {
     Fixture fixture;
     MainForm& form = *fixture.form;
     form.show(SW_SHOWNORMAL);
@@ -407,6 +346,19 @@ TEST(Keyboard, TabVisitsTextSliderSelectedOptionAndStartsAgain) {
         pressKey(form, VK_TAB);
         EXPECT_EQ(GetFocus(), form.child(name, index)) << "expected " << name << " " << index;
     }
+    // Shift+Tab, the other way round: the shift key held in this thread's
+    // keyboard state, where the window reads it.
+    BYTE keys[256] = {};
+    ASSERT_TRUE(GetKeyboardState(keys));
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    const std::pair<const char*, int> backward[] = {{"Slider1", 0}, {"Text1", 0}, {"Option1", 2}};
+    for (const auto& [name, index] : backward) {
+        pressKey(form, VK_TAB);
+        EXPECT_EQ(GetFocus(), form.child(name, index)) << "expected " << name << " " << index;
+    }
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
     EXPECT_EQ(sliderPosition(form), 5);
     EXPECT_TRUE(fixture.errors.empty());
 }
@@ -500,7 +452,8 @@ TEST(GdiObjects, MadeOnceAnsweredAlikeOnEveryPaintAndGoneWithTheWindow) {
     EXPECT_GE(gAnswerCount, 1000u * 6u);  // frame, four options and label each paint
     std::vector<HGDIOBJ> made;
     for (const ChildCase& c : kChildren) {
-        if (!c.brushColour || !IsWindowVisible(form.child(c.name, c.index))) {
+        if (!reference::find(c.name, c.index)->hasBackground ||
+            !IsWindowVisible(form.child(c.name, c.index))) {
             continue;
         }
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index));

@@ -20,14 +20,13 @@
 #include <QSlider>
 #include <QTextCursor>
 #include <QTimer>
-#include <algorithm>
-#include <iterator>
-#include <vector>
+#include <optional>
 
 #include "Accessibility.h"
 #include "FixedSize.h"
 #include "RuntimeError.h"
 #include "StartupFonts.h"
+#include "TabCycle.h"
 #include "UnhandledErrorReport.h"
 #include "memory-types-pixels.h"
 
@@ -122,16 +121,13 @@ protected:
         painter.drawRect(border.adjusted(0, 0, -1, -1));
         painter.setPen(palette().color(QPalette::Light));
         painter.drawRect(border.adjusted(1, 1, 0, 0));
-        const QRect titleArea(kTitleLeft, 0, metrics.horizontalAdvance(title()) + 2 * kTitlePadding,
-                              metrics.height());
+        const int padding = layout::twipsToPixels(layout::kFrameCaption.paddingTwips);
+        const QRect titleArea(layout::twipsToPixels(layout::kFrameCaption.leftTwips), 0,
+                              metrics.horizontalAdvance(title()) + 2 * padding, metrics.height());
         painter.fillRect(titleArea, palette().color(QPalette::Window));
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(titleArea, Qt::AlignCenter, title());
     }
-
-private:
-    static constexpr int kTitleLeft = 6;
-    static constexpr int kTitlePadding = 2;
 };
 
 // What the window asks of the window manager: a title bar and a close
@@ -146,12 +142,6 @@ Qt::WindowFlags mainFormFlags() {
         flags |= Qt::WindowMaximizeButtonHint;
     }
     return flags;
-}
-
-bool takesFocus(const layout::ControlSpec& entry) {
-    return entry.visible && (entry.kind == layout::ControlKind::TextBox ||
-                             entry.kind == layout::ControlKind::Slider ||
-                             entry.kind == layout::ControlKind::OptionButton);
 }
 
 }  // namespace
@@ -189,7 +179,9 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     // none reaches the logic before Form_Load has returned.
     boundary_.run([this] { logic_.Form_Load(); });
 
-    control("Text1", 0)->setFocus(Qt::OtherFocusReason);
+    if (const auto first = layout::firstFocus()) {
+        widgets_[*first]->setFocus(Qt::OtherFocusReason);
+    }
     if (form.centredOnScreen) {
         placeOnScreen();
     }
@@ -226,7 +218,7 @@ void MainForm::createControls() {
         if (made != nullptr) {
             applyCommon(made, entry);
             made->setVisible(entry.visible);
-            if (!entry.visible) {
+            if (!layout::takesFocus(entry)) {
                 made->setFocusPolicy(Qt::NoFocus);
             }
         }
@@ -241,9 +233,7 @@ void MainForm::createControls() {
 }
 
 QWidget* MainForm::createFrame(const layout::ControlSpec& entry, QWidget* container) {
-    auto* frame = new FrameBox(toQString(entry.text), container);
-    frame->setFocusPolicy(Qt::NoFocus);
-    return frame;
+    return new FrameBox(toQString(entry.text), container);
 }
 
 QWidget* MainForm::createOption(const layout::ControlSpec& entry, QWidget* container) {
@@ -329,7 +319,6 @@ QWidget* MainForm::createSlider(const layout::ControlSpec& entry, QWidget* conta
 QWidget* MainForm::createLabel(const layout::ControlSpec& entry, QWidget* container) {
     auto* label = new QLabel(toQString(entry.text), container);
     label->setAlignment((entry.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-    label->setFocusPolicy(Qt::NoFocus);
     return label;
 }
 
@@ -377,78 +366,35 @@ void MainForm::SetShareDisplay(std::int32_t value) {
     describeShownShare(value);
 }
 
-// The selected option carries the share just shown, so that a screen reader
-// can say it without leaving the group; the others carry none. Every tick
-// shows the share again: only a new share, or a new selection, changes what
-// the options carry.
 void MainForm::describeShownShare(std::int32_t value) {
-    static constexpr auto kOptions = [] {
-        std::array<std::size_t, static_cast<std::size_t>(layout::itemCount("Option1"))> positions{};
-        for (std::size_t index = 0; index < positions.size(); ++index) {
-            positions[index] = *layout::find("Option1", static_cast<int>(index));
-        }
-        return positions;
-    }();
-    int selected = -1;
-    for (std::size_t index = 0; index < kOptions.size(); ++index) {
-        if (static_cast<QRadioButton*>(widgets_[kOptions[index]])->isChecked()) {
-            selected = static_cast<int>(index);
-        }
-    }
-    if (selected == describedOption_ && value == describedShare_) {
-        return;
-    }
-    describedOption_ = selected;
-    describedShare_ = value;
-    const QString shown = QString::fromStdString(layout::shareOfPeople(value));
-    for (std::size_t index = 0; index < kOptions.size(); ++index) {
-        QWidget* button = widgets_[kOptions[index]];
-        const QString description = static_cast<int>(index) == selected ? shown : QString();
-        if (button->accessibleDescription() != description) {
-            button->setAccessibleDescription(description);  // raises the change for a screen reader
-        }
-    }
+    const auto selected = layout::checkedOption([this](std::size_t position) {
+        return static_cast<const QRadioButton*>(widgets_[position])->isChecked();
+    });
+    descriptions_.show(selected, value, [this](std::size_t position, const std::string& text) {
+        // Raises the change for a screen reader.
+        widgets_[position]->setAccessibleDescription(QString::fromStdString(text));
+    });
 }
 
-// The tab order of the layout, among the controls that take the focus; the
-// option group is one stop, on its selected button.
+layout::CheckedOptions MainForm::checkedOptions() const {
+    return layout::checkedOptions([this](std::size_t position) {
+        return static_cast<const QRadioButton*>(widgets_[position])->isChecked();
+    });
+}
+
+// Tab and Shift+Tab go round the layout's tab stops.
 bool MainForm::focusNextPrevChild(bool next) {
-    std::vector<QWidget*> chain;
-    std::size_t groupStop = 0;
-    bool groupSeen = false;
-    for (std::size_t position : layout::tabOrder()) {
-        const layout::ControlSpec& entry = layout::kControls[position];
-        if (!takesFocus(entry)) {
-            continue;
-        }
-        if (entry.kind != layout::ControlKind::OptionButton) {
-            chain.push_back(widgets_[position]);
-            continue;
-        }
-        if (!groupSeen) {
-            groupSeen = true;
-            groupStop = chain.size();
-            chain.push_back(widgets_[position]);  // the first in tab order, until one is selected
-        }
-        if (static_cast<QRadioButton*>(widgets_[position])->isChecked()) {
-            chain[groupStop] = widgets_[position];
+    std::optional<std::size_t> from;
+    for (std::size_t position = 0; position < widgets_.size(); ++position) {
+        if (widgets_[position] != nullptr && widgets_[position] == focusWidget()) {
+            from = position;
         }
     }
-    if (chain.empty()) {
+    const auto target = layout::nextTabStop(from, next, checkedOptions());
+    if (!target) {
         return false;
     }
-    QWidget* focused = focusWidget();
-    const bool inGroup = qobject_cast<QRadioButton*>(focused) != nullptr;
-    const auto found = std::find(chain.begin(), chain.end(), focused);
-    std::size_t target = 0;
-    if (found != chain.end() || (groupSeen && inGroup)) {
-        const std::size_t current =
-            found != chain.end() ? static_cast<std::size_t>(found - chain.begin()) : groupStop;
-        target = next ? (current + 1) % chain.size() : (current + chain.size() - 1) % chain.size();
-    } else {
-        target = next ? 0 : chain.size() - 1;
-    }
-    chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    widgets_[*target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

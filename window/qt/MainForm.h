@@ -8,6 +8,7 @@
 #include "EventBoundary.h"
 #include "MainFormControls.h"
 #include "MainFormLogic.h"
+#include "OptionDescriptions.h"
 #include "layout.h"
 
 class QRadioButton;
@@ -46,6 +47,7 @@ private:
     QWidget* createLabel(const layout::ControlSpec& entry, QWidget* container);
     void placeOnScreen();
     void describeShownShare(std::int32_t value);
+    layout::CheckedOptions checkedOptions() const;
 
     // The widget made from the layout's control `name` item `index`, or nullptr.
     QWidget* control(std::string_view name, int index = layout::kNoIndex) const;
@@ -56,7 +58,6 @@ private:
     EventBoundary boundary_;
 
     std::array<QWidget*, layout::kControls.size()> widgets_{};  // by position in the layout
-    int describedOption_ = -1;  // what the options' descriptions last said
-    std::int32_t describedShare_ = -1;
+    OptionDescriptions descriptions_;
     QTimer* timer1_ = nullptr;
 };

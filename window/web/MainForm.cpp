@@ -2,6 +2,7 @@
 
 #include <emscripten/eventloop.h>
 
+#include <optional>
 #include <utility>
 
 #include "IconData.h"
@@ -20,25 +21,14 @@ int positionOf(std::size_t position) {
     return static_cast<int>(position);
 }
 
+layout::CheckedOptions checkedOptions() {
+    return layout::checkedOptions(
+        [](std::size_t position) { return page::isChecked(positionOf(position)); });
+}
+
 void setBackground(int position, std::uint32_t bgr) {
     const layout::Rgb rgb = layout::colorToRgb(bgr);
     page::setBackground(position, rgb.red, rgb.green, rgb.blue);
-}
-
-bool takesFocus(const layout::ControlSpec& entry) {
-    return entry.visible && (entry.kind == layout::ControlKind::TextBox ||
-                             entry.kind == layout::ControlKind::Slider ||
-                             entry.kind == layout::ControlKind::OptionButton);
-}
-
-// The first control in the tab order that can take the focus.
-int firstFocus() {
-    for (std::size_t position : layout::tabOrder()) {
-        if (takesFocus(layout::kControls[position])) {
-            return positionOf(position);
-        }
-    }
-    return page::kWindow;
 }
 
 }  // namespace
@@ -59,6 +49,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     page::setIcon(kIconPng, kIconPngSize);
 
     createControls();
+    page::watchTab(&MainForm::onTab, this);
     // Ticks arrive as tasks of the page's event loop, which runs only after
     // this constructor has returned: none reaches the logic before Form_Load.
     const layout::ControlSpec& timer = layout::control("Timer1");
@@ -67,8 +58,8 @@ MainForm::MainForm(EventBoundary::ShowReport report)
 
     // Only now is the window shown (a report of Form_Load has shown it already).
     page::showWindow();
-    if (!boundary_.failed()) {
-        page::focusAtStart(firstFocus());
+    if (const auto first = layout::firstFocus(); first && !boundary_.failed()) {
+        page::focusAtStart(positionOf(*first));
     }
 }
 
@@ -87,7 +78,8 @@ void MainForm::createControls() {
                 : page::kWindow;
         switch (entry.kind) {
             case layout::ControlKind::Frame:
-                page::createFrame(position, container);
+                page::createFrame(position, container, pixels(layout::kFrameCaption.leftTwips),
+                                  pixels(layout::kFrameCaption.paddingTwips));
                 break;
             case layout::ControlKind::OptionButton:
                 page::createOption(position, container);
@@ -127,7 +119,7 @@ void MainForm::createControls() {
         }
         if (!entry.visible) {
             page::hide(position);
-        } else if (takesFocus(entry)) {
+        } else if (layout::takesFocus(entry)) {
             // Positive tab indexes keep the layout's order whatever the order
             // of the elements, which follows the reading order.
             page::setTabPosition(position, entry.tabIndex + 1);
@@ -153,6 +145,13 @@ void MainForm::onTick(void* form) {
     self->boundary_.run([self] { self->logic_.Timer1_Timer(); });
 }
 
+int MainForm::onTab(void*, int from, int backward) {
+    const auto target = layout::nextTabStop(
+        from < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(from)),
+        backward == 0, checkedOptions());
+    return target ? positionOf(*target) : -1;
+}
+
 void MainForm::optionClicked(std::int16_t index) {
     boundary_.run([this, index] { logic_.Option1_Click(index); });
 }
@@ -167,10 +166,17 @@ void MainForm::SelectOption(std::int16_t index) {
 }
 
 void MainForm::SetShareDisplay(std::int32_t value) {
-    const std::size_t position = *layout::find("Slider1", 0);
-    const layout::ControlSpec& slider = layout::kControls[position];
+    // Looked up once, when compiled: every tick comes through here.
+    static constexpr auto kPosition = layout::find("Slider1", 0);
+    static_assert(kPosition.has_value(), "the layout has the slider");
+    const layout::ControlSpec& slider = layout::kControls[*kPosition];
     if (value < slider.minimum || value > slider.maximum) {
         throw runtime_errors::invalidPropertyValue();
     }
-    page::setValue(positionOf(position), value);
+    page::setValue(positionOf(*kPosition), value);
+    const auto selected = layout::checkedOption(
+        [](std::size_t position) { return page::isChecked(positionOf(position)); });
+    descriptions_.show(selected, value, [](std::size_t position, const std::string& text) {
+        page::setDescription(positionOf(position), text);
+    });
 }

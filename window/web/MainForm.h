@@ -6,6 +6,7 @@
 #include "EventBoundary.h"
 #include "MainFormControls.h"
 #include "MainFormLogic.h"
+#include "OptionDescriptions.h"
 
 // The program's only window, as elements of the page. Construction builds
 // every control of the stored layout, starts Timer1, runs Form_Load, shows
@@ -33,8 +34,10 @@ private:
 
     static void onOptionChanged(void* form, int position);
     static void onTick(void* form);
+    static int onTab(void* form, int from, int backward);
 
     MainFormLogic logic_;
     EventBoundary boundary_;
+    OptionDescriptions descriptions_;
     long timer1_ = 0;  // the interval's id; 0 when none runs
 };

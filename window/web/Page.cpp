@@ -8,7 +8,7 @@ void page_create_window(const char* name, int nameLength, int width, int height,
 void page_show_window();
 void page_set_title(const char* title, int length);
 void page_set_icon(const unsigned char* png, int size);
-void page_create_frame(int position, int container);
+void page_create_frame(int position, int container, int captionLeft, int captionPadding);
 void page_create_option(int position, int container);
 void page_create_text_box(int position, int container);
 void page_create_slider(int position, int container);
@@ -18,13 +18,16 @@ void page_set_background(int position, int red, int green, int blue);
 void page_set_text(int position, const char* text, int length);
 void page_set_name(int position, const char* name, int length);
 void page_set_accessible_name(int position, const char* name, int length);
+void page_set_description(int position, const char* text, int length);
 void page_set_tab_position(int position, int tabIndex);
 void page_set_range(int position, int minimum, int maximum);
 void page_set_centred(int position);
 void page_set_read_only(int position);
 void page_hide(int position);
 void page_watch_option(int position, page::OptionChanged changed, void* context);
+void page_watch_tab(page::TabPressed pressed, void* context);
 void page_check(int position);
+int page_is_checked(int position);
 void page_set_value(int position, int value);
 void page_focus_at_start(int position);
 void page_show_report(const char* title, int titleLength, const char* text, int textLength,
@@ -56,8 +59,8 @@ void setIcon(const unsigned char* png, std::size_t size) {
     page_set_icon(png, static_cast<int>(size));
 }
 
-void createFrame(int position, int container) {
-    page_create_frame(position, container);
+void createFrame(int position, int container, int captionLeft, int captionPadding) {
+    page_create_frame(position, container, captionLeft, captionPadding);
 }
 
 void createOption(int position, int container) {
@@ -96,6 +99,10 @@ void setAccessibleName(int position, std::string_view name) {
     page_set_accessible_name(position, name.data(), length(name));
 }
 
+void setDescription(int position, std::string_view text) {
+    page_set_description(position, text.data(), length(text));
+}
+
 void setTabPosition(int position, int tabIndex) {
     page_set_tab_position(position, tabIndex);
 }
@@ -120,8 +127,16 @@ void watchOption(int position, OptionChanged changed, void* context) {
     page_watch_option(position, changed, context);
 }
 
+void watchTab(TabPressed pressed, void* context) {
+    page_watch_tab(pressed, context);
+}
+
 void check(int position) {
     page_check(position);
+}
+
+bool isChecked(int position) {
+    return page_is_checked(position) != 0;
 }
 
 void setValue(int position, int value) {

@@ -27,7 +27,9 @@ void showWindow();
 void setTitle(std::string_view title);
 void setIcon(const unsigned char* png, std::size_t size);
 
-void createFrame(int position, int container);
+// The frame's caption stands `captionLeft` pixels from its left edge, with
+// `captionPadding` pixels of the frame's colour on either side.
+void createFrame(int position, int container, int captionLeft, int captionPadding);
 void createOption(int position, int container);
 void createTextBox(int position, int container);
 void createSlider(int position, int container);
@@ -38,6 +40,8 @@ void setBackground(int position, int red, int green, int blue);
 void setText(int position, std::string_view text);
 void setName(int position, std::string_view objectName);
 void setAccessibleName(int position, std::string_view name);
+// What assistive technology reads beside the control's name; empty: nothing.
+void setDescription(int position, std::string_view text);
 void setTabPosition(int position, int tabIndex);
 void setRange(int position, int minimum, int maximum);
 void setCentred(int position);
@@ -50,10 +54,17 @@ void hide(int position);
 using OptionChanged = void (*)(void* context, int position);
 void watchOption(int position, OptionChanged changed, void* context);
 
+// Tab and Shift+Tab in the window, with the focus on the control at `from`
+// (-1 for none of them), call pressed(context, from, backward), which answers
+// the control to move the focus to, or -1 to leave the key to the browser.
+using TabPressed = int (*)(void* context, int from, int backward);
+void watchTab(TabPressed pressed, void* context);
+
 void check(int position);
+bool isChecked(int position);
 void setValue(int position, int value);
 // The focus into a control; into a text box with the caret before its
-// first character. Nothing for page::kWindow.
+// first character.
 void focusAtStart(int position);
 
 // A modal dialog over the window; once the user closes it, the window goes.

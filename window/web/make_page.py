@@ -33,6 +33,7 @@ make_page.py SHELL SCRIPT OUTPUT LAYOUT_JSON ICON_PNG [--inline] [--prerender NO
              [--app NODE MANIFEST_TOOL SERVICE_WORKER ICON...]
 """
 
+import argparse
 import base64
 import hashlib
 import html as markup
@@ -149,15 +150,25 @@ def write_app(folder: str, node: str, tool: str, worker: str, icons: list[str],
         out.write(code)
 
 
-def main(argv: list[str]) -> int:
-    shell_path, script_path, output_path, layout_path, icon_path = argv[1:6]
-    inline = "--inline" in argv[6:]
-    app = argv[argv.index("--app") + 1:] if "--app" in argv[6:] else None
-    prerender = argv[argv.index("--prerender") + 1:][:2] if "--prerender" in argv[6:] else None
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("shell", help="the page's HTML shell")
+    parser.add_argument("script", help="the script that the build made")
+    parser.add_argument("output", help="the HTML file to write")
+    parser.add_argument("layout", help="the layout as JSON, for the page's title")
+    parser.add_argument("icon", help="the page's icon, a PNG")
+    parser.add_argument("--inline", action="store_true", help="the script inside the page")
+    parser.add_argument("--prerender", nargs=2, metavar=("NODE", "PRERENDER"),
+                        help="the window written into the page as markup")
+    parser.add_argument("--app", nargs="+", metavar="NODE MANIFEST_TOOL SERVICE_WORKER ICON",
+                        help="the page also an app (beside its script only)")
+    arguments = parser.parse_args()
+    shell_path, script_path, output_path = arguments.shell, arguments.script, arguments.output
+    layout_path, icon_path = arguments.layout, arguments.icon
+    inline, prerender, app = arguments.inline, arguments.prerender, arguments.app
     if app is not None and (inline or len(app) < 4):
-        print("--app goes with a page beside its script, and names node, the manifest tool, "
-              "the service worker and the icons", file=sys.stderr)
-        return 1
+        parser.error("--app goes with a page beside its script, and names node, the manifest "
+                     "tool, the service worker and the icons")
     with open(shell_path, encoding="utf-8") as shell:
         html = shell.read()
     if (html.count(PLACEHOLDER) != 1 or html.count(SELF) != 1 or html.count(SELF_POLICY_END) != 1
@@ -169,9 +180,9 @@ def main(argv: list[str]) -> int:
         caption = json.load(layout)["caption"]
     with open(icon_path, "rb") as icon:
         icon_data = base64.b64encode(icon.read()).decode()
+    icon_link = f'<link rel="icon" type="image/png" href="data:image/png;base64,{icon_data}">'
     html = html.replace("</head>", f"<title>{markup.escape(caption, quote=False)}</title>\n"
-                        f'<link rel="icon" type="image/png" href="data:image/png;base64,{icon_data}">\n'
-                        "</head>")
+                        f"{icon_link}\n</head>")
     if prerender is not None and inline:
         # The script as the build wrote it, which takes its WebAssembly from
         # inside itself.
@@ -231,4 +242,4 @@ def main(argv: list[str]) -> int:
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main())

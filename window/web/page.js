@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
     controls: [],   // by position in the layout table: the element a user meets
     boxes: [],      // the element that is placed and coloured (an option's label)
     texts: [],      // where a control's text goes
+    descriptions: [],  // by position: the element that holds a control's description
     heading: null,  // the caption, for a screen reader
 
     // The C++ side passes every string with its length: decoded at once, with
@@ -34,28 +35,13 @@ mergeInto(LibraryManager.library, {
       Page.texts[position] = text;
     },
 
-    // The tab stops in order: positive tab indexes, ascending, then by place
-    // in the document; of a group of option buttons only the checked one,
-    // or the first when none is.
-    tabStops: function() {
-      var stops = Array.prototype.filter.call(Page.root.querySelectorAll('[tabindex]'),
-        function(element) { return element.tabIndex > 0 && element.offsetParent !== null; });
-      stops.sort(function(a, b) { return a.tabIndex - b.tabIndex; });
-      var seen = {};
-      return stops.filter(function(element) {
-        if (element.type !== 'radio') return true;
-        var checked = Page.root.querySelector('input[name="' + element.name + '"]:checked');
-        var stop = checked || element;
-        if (seen[element.name] || stop !== element) return false;
-        seen[element.name] = true;
-        return true;
-      });
-    },
-
     // The stop that last had the focus: a click on the window's background
     // takes the focus from it, but the next Tab goes on from there, as in
     // the desktop window.
     lastFocused: null,
+
+    // Where Tab and Shift+Tab go: the program says (page_watch_tab).
+    onTab: null,
 
     // Tab and Shift+Tab go round the window's stops, as in a dialog, rather
     // than out of the page; they are heard on the document, so that they do
@@ -67,19 +53,13 @@ mergeInto(LibraryManager.library, {
       var focused = document.activeElement;
       // WebKitGTK names Shift+Tab's key "Unidentified"; its code is still Tab's.
       if (event.key === 'Tab' || event.keyCode === 9) {
-        var stops = Page.tabStops();
-        if (stops.length === 0) return;
+        if (!Page.onTab) return;
         var from = Page.root.contains(focused) ? focused : Page.lastFocused;
-        var current = stops.indexOf(from);
-        if (current < 0 && from && from.type === 'radio') {
-          current = stops.findIndex(function(stop) { return stop.name === from.name; });
-        }
-        var step = event.shiftKey ? -1 : 1;
-        var next = current < 0 ? (step > 0 ? 0 : stops.length - 1)
-                               : (current + step + stops.length) % stops.length;
+        var target = Page.onTab(Page.controls.indexOf(from), event.shiftKey);
+        if (target < 0) return;
         event.preventDefault();
         // Moved by a key: with the ring, as the browser's own Tab would.
-        stops[next].focus({focusVisible: true});
+        Page.controls[target].focus({focusVisible: true});
         return;
       }
       var steps = {ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1};
@@ -223,7 +203,7 @@ mergeInto(LibraryManager.library, {
   // The frame's title cuts its etched edge, as a window's group box does: the
   // legend sits on the edge in the frame's colour.
   page_create_frame__deps: ['$Page'],
-  page_create_frame: function(position, container) {
+  page_create_frame: function(position, container, captionLeft, captionPadding) {
     var frame = document.createElement('fieldset');
     frame.style.padding = '0';
     frame.style.border = 'none';
@@ -235,9 +215,9 @@ mergeInto(LibraryManager.library, {
     var legend = document.createElement('legend');
     legend.style.position = 'absolute';
     legend.style.top = '0';
-    legend.style.left = '6px';
+    legend.style.left = captionLeft + 'px';
     legend.style.margin = '0';
-    legend.style.padding = '0 2px';
+    legend.style.padding = '0 ' + captionPadding + 'px';
     legend.style.lineHeight = '1.2';
     legend.style.whiteSpace = 'nowrap';
     legend.style.backgroundColor = 'inherit';
@@ -344,6 +324,28 @@ mergeInto(LibraryManager.library, {
     Page.controls[position].setAttribute('aria-label', Page.string(name, length));
   },
 
+  // The description is the text of an element of its own, never shown, that
+  // the control names; every engine reads a description so given.
+  page_set_description__deps: ['$Page'],
+  page_set_description: function(position, text, length) {
+    var control = Page.controls[position];
+    var value = Page.string(text, length);
+    var description = Page.descriptions[position];
+    if (!description) {
+      description = document.createElement('span');
+      description.id = control.id + '-description';
+      description.hidden = true;
+      Page.root.appendChild(description);
+      Page.descriptions[position] = description;
+    }
+    description.textContent = value;
+    if (value) {
+      control.setAttribute('aria-describedby', description.id);
+    } else {
+      control.removeAttribute('aria-describedby');
+    }
+  },
+
   page_set_tab_position__deps: ['$Page'],
   page_set_tab_position: function(position, tabIndex) {
     Page.controls[position].tabIndex = tabIndex;
@@ -380,6 +382,18 @@ mergeInto(LibraryManager.library, {
     Page.controls[position].addEventListener('change', function() {
       {{{ makeDynCall('vii', 'changed') }}}(context, position);
     });
+  },
+
+  page_watch_tab__deps: ['$Page', '$getWasmTableEntry'],
+  page_watch_tab: function(pressed, context) {
+    Page.onTab = function(from, backward) {
+      return {{{ makeDynCall('iiii', 'pressed') }}}(context, from, backward ? 1 : 0);
+    };
+  },
+
+  page_is_checked__deps: ['$Page'],
+  page_is_checked: function(position) {
+    return Page.controls[position].checked ? 1 : 0;
   },
 
   page_check__deps: ['$Page'],

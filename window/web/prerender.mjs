@@ -51,6 +51,9 @@ class Element {
   setAttribute(name, value) {
     this.attributes[name] = String(value);
   }
+  removeAttribute(name) {
+    delete this.attributes[name];
+  }
   addEventListener() {}
   // Only the head is searched (for its icon), and nothing is found.
   querySelector() {

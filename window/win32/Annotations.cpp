@@ -20,35 +20,43 @@ using CoCreateInstanceFunction = HRESULT(WINAPI*)(REFCLSID, IUnknown*, DWORD, RE
 
 }  // namespace
 
-Annotations::Annotations() : ole32_(LoadLibraryW(L"ole32.dll")) {
-    const auto initialize = systemFunction<CoInitializeExFunction>(ole32_, "CoInitializeEx");
-    const auto create = systemFunction<CoCreateInstanceFunction>(ole32_, "CoCreateInstance");
-    if (initialize == nullptr || create == nullptr) {
+Annotations::Library::~Library() {
+    if (module != nullptr) {
+        FreeLibrary(module);
+    }
+}
+
+Annotations::Apartment::~Apartment() {
+    if (uninitialize != nullptr) {
+        uninitialize();
+    }
+}
+
+void Annotations::Release::operator()(IAccPropServices* service) const {
+    service->Release();
+}
+
+Annotations::Annotations() : ole32_{LoadLibraryW(L"ole32.dll")} {
+    const auto initialize = systemFunction<CoInitializeExFunction>(ole32_.module, "CoInitializeEx");
+    const auto create = systemFunction<CoCreateInstanceFunction>(ole32_.module, "CoCreateInstance");
+    const auto uninitialize =
+        systemFunction<CoUninitializeFunction>(ole32_.module, "CoUninitialize");
+    if (initialize == nullptr || create == nullptr || uninitialize == nullptr) {
         return;
     }
     // S_FALSE: COM was started on this thread already; it is still counted.
-    const HRESULT started = initialize(nullptr, COINIT_APARTMENTTHREADED);
-    comStarted_ = SUCCEEDED(started);
+    if (SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED))) {
+        com_.uninitialize = uninitialize;
+    }
     void* service = nullptr;
     if (SUCCEEDED(create(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
                          &service))) {
-        service_ = static_cast<IAccPropServices*>(service);
+        service_.reset(static_cast<IAccPropServices*>(service));
     }
 }
 
 Annotations::~Annotations() {
     clear();
-    if (service_ != nullptr) {
-        service_->Release();
-    }
-    if (comStarted_) {
-        if (auto uninitialize = systemFunction<CoUninitializeFunction>(ole32_, "CoUninitialize")) {
-            uninitialize();
-        }
-    }
-    if (ole32_ != nullptr) {
-        FreeLibrary(ole32_);
-    }
 }
 
 void Annotations::setName(HWND control, std::string_view name) {
@@ -59,8 +67,18 @@ void Annotations::setValue(HWND control, std::string_view value) {
     set(control, PROPID_ACC_VALUE, value);
 }
 
+void Annotations::setDescription(HWND control, std::string_view description) {
+    if (!description.empty()) {
+        set(control, PROPID_ACC_DESCRIPTION, description);
+    } else if (service_ && control != nullptr) {
+        MSAAPROPID property = PROPID_ACC_DESCRIPTION;
+        service_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &property,
+                                 1);
+    }
+}
+
 void Annotations::set(HWND control, const GUID& property, std::string_view text) {
-    if (service_ == nullptr || control == nullptr) {
+    if (!service_ || control == nullptr) {
         return;
     }
     const std::wstring wide = toWide(text);
@@ -69,8 +87,7 @@ void Annotations::set(HWND control, const GUID& property, std::string_view text)
     if (result == E_NOTIMPL) {
         // A service that takes no annotation at all is not asked again.
         clear();
-        service_->Release();
-        service_ = nullptr;
+        service_.reset();
         return;
     }
     if (SUCCEEDED(result) &&
@@ -80,8 +97,8 @@ void Annotations::set(HWND control, const GUID& property, std::string_view text)
 }
 
 void Annotations::clear() {
-    if (service_ != nullptr) {
-        MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_VALUE};
+    if (service_) {
+        MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_VALUE, PROPID_ACC_DESCRIPTION};
         for (HWND control : annotated_) {
             service_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                      properties, static_cast<int>(std::size(properties)));

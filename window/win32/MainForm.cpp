@@ -66,12 +66,10 @@ bool startsGroup(const layout::ControlSpec& entry) {
            entry.tabIndex == firstOptionTabIndex();
 }
 
-// Only these kinds take the focus. The option buttons get WS_TABSTOP from
-// BM_SETCHECK, which gives it to the checked button of the group alone, so
-// that Tab lands on the selected one.
+// The option buttons get WS_TABSTOP from BM_SETCHECK, which gives it to the
+// checked button of the group alone.
 bool isTabStop(const layout::ControlSpec& entry) {
-    return entry.visible && (entry.kind == layout::ControlKind::TextBox ||
-                             entry.kind == layout::ControlKind::Slider);
+    return layout::takesFocus(entry) && entry.kind != layout::ControlKind::OptionButton;
 }
 
 struct ChildClass {
@@ -217,6 +215,11 @@ bool MainForm::preTranslateMessage(MSG& message) {
     // A multi-line edit box under the dialog manager answers Escape by
     // closing its parent. Escape is no close command in this window.
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
+        return true;
+    }
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_MENU) >= 0) {
+        moveFocusOnTab(GetKeyState(VK_SHIFT) >= 0);
         return true;
     }
     return IsDialogMessageW(hwnd_, &message) != FALSE;
@@ -444,18 +447,31 @@ void MainForm::onActivate(bool active) {
         return;
     }
     if (focusToRestore_ == nullptr) {
-        focusToRestore_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+        if (const auto first = layout::firstFocus()) {
+            focusToRestore_ = children_[*first];
+        }
     }
     SetFocus(focusToRestore_);
 }
 
-// What DefDlgProc would do: a multi-line edit box asks its parent for the
-// next control when Tab is pressed in it.
+// What DefDlgProc would do: a control asks its parent for the next control
+// (wParam 0) or the previous one, or names one.
 void MainForm::onNextDlgCtl(WPARAM wParam, LPARAM lParam) {
-    HWND target = LOWORD(lParam) != 0 ? reinterpret_cast<HWND>(wParam)
-                                      : GetNextDlgTabItem(hwnd_, GetFocus(), wParam != 0);
-    if (target != nullptr) {
-        SetFocus(target);
+    if (LOWORD(lParam) != 0) {
+        SetFocus(reinterpret_cast<HWND>(wParam));
+    } else {
+        moveFocusOnTab(wParam == 0);
+    }
+}
+
+// Tab and Shift+Tab go round the layout's tab stops.
+void MainForm::moveFocusOnTab(bool forward) {
+    const std::size_t focused = positionOf(GetFocus());
+    const auto target = layout::nextTabStop(
+        focused == kControlCount ? std::nullopt : std::optional<std::size_t>(focused), forward,
+        checkedOptions());
+    if (target) {
+        SetFocus(children_[*target]);
     }
 }
 
@@ -500,6 +516,12 @@ HWND MainForm::option(std::int16_t index) const {
     return children_[*position];
 }
 
+layout::CheckedOptions MainForm::checkedOptions() const {
+    return layout::checkedOptions([this](std::size_t position) {
+        return SendMessageW(children_[position], BM_GETCHECK, 0, 0) == BST_CHECKED;
+    });
+}
+
 void MainForm::SelectOption(std::int16_t index) {
     HWND selected = option(index);
     // BM_SETCHECK reports no click, and moves WS_TABSTOP to the checked button.
@@ -524,4 +546,10 @@ void MainForm::SetShareDisplay(std::int32_t value) {
     }
     SendMessageW(slider, TBM_SETPOS, TRUE, static_cast<LPARAM>(value));
     annotateShare();
+    const auto selected = layout::checkedOption([this](std::size_t position) {
+        return SendMessageW(children_[position], BM_GETCHECK, 0, 0) == BST_CHECKED;
+    });
+    descriptions_.show(selected, value, [this](std::size_t position, const std::string& text) {
+        annotations_.setDescription(children_[position], text);
+    });
 }

@@ -10,6 +10,7 @@
 #include "EventBoundary.h"
 #include "MainFormControls.h"
 #include "MainFormLogic.h"
+#include "OptionDescriptions.h"
 #include "layout.h"
 
 // The program's only window, on the plain Win32 API. Construction builds the
@@ -34,9 +35,9 @@ public:
 
     void show(int showCommand);
 
-    // Gives the dialog manager its keys (Tab, the arrow keys in the option
-    // group); true when the message has been handled and must not be
-    // dispatched again.
+    // Takes Tab and Shift+Tab, and gives the dialog manager the arrow keys
+    // in the option group; true when the message has been handled and must
+    // not be dispatched again.
     bool preTranslateMessage(MSG& message);
 
     // Null once the window has been destroyed: the message loop then ends.
@@ -66,9 +67,11 @@ private:
     void onScroll(HWND from);
     void onDpiChanged(int dpi, const RECT& suggested);
     void annotateShare();
+    layout::CheckedOptions checkedOptions() const;
     LRESULT onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lParam);
     void onActivate(bool active);
     void onNextDlgCtl(WPARAM wParam, LPARAM lParam);
+    void moveFocusOnTab(bool forward);
     void onDestroy();
     void onNcDestroy();
 
@@ -79,6 +82,7 @@ private:
     MainFormLogic logic_;
     EventBoundary boundary_;
     Annotations annotations_;
+    OptionDescriptions descriptions_;
 
     HWND hwnd_ = nullptr;
     bool classRegistered_ = false;

@@ -1,0 +1,65 @@
+#include "TabCycle.h"
+
+namespace layout {
+
+namespace {
+
+bool sameGroup(const ControlSpec& a, const ControlSpec& b) {
+    return a.kind == ControlKind::OptionButton && b.kind == ControlKind::OptionButton &&
+           a.container == b.container;
+}
+
+}  // namespace
+
+TabStops tabStops(const CheckedOptions& checked) {
+    TabStops stops;
+    for (std::size_t position : tabOrder()) {
+        const ControlSpec& entry = kControls[position];
+        if (!takesFocus(entry)) {
+            continue;
+        }
+        std::size_t* groupStop = nullptr;
+        for (std::size_t i = 0; i < stops.count && groupStop == nullptr; ++i) {
+            if (sameGroup(kControls[stops.positions[i]], entry)) {
+                groupStop = &stops.positions[i];
+            }
+        }
+        if (groupStop == nullptr) {
+            stops.positions[stops.count++] = position;
+        } else if (checked[position] && !checked[*groupStop]) {
+            *groupStop = position;
+        }
+    }
+    return stops;
+}
+
+std::optional<std::size_t> nextTabStop(std::optional<std::size_t> from, bool forward,
+                                       const CheckedOptions& checked) {
+    const TabStops stops = tabStops(checked);
+    if (stops.count == 0) {
+        return std::nullopt;
+    }
+    std::optional<std::size_t> current;
+    for (std::size_t i = 0; i < stops.count && from && !current; ++i) {
+        const std::size_t stop = stops.positions[i];
+        if (stop == *from || sameGroup(kControls[stop], kControls[*from])) {
+            current = i;
+        }
+    }
+    if (!current) {
+        return stops.positions[forward ? 0 : stops.count - 1];
+    }
+    const std::size_t step = forward ? 1 : stops.count - 1;
+    return stops.positions[(*current + step) % stops.count];
+}
+
+std::optional<std::size_t> firstFocus() {
+    for (std::size_t position : tabOrder()) {
+        if (takesFocus(kControls[position])) {
+            return position;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace layout

@@ -1,0 +1,83 @@
+#pragma once
+
+// The keyboard's rules of the window, read from the layout and the same in
+// every back-end: which controls take the focus, and where Tab and
+// Shift+Tab take it. A back-end only says which option buttons are checked
+// and moves the focus where it is told.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "layout.h"
+
+namespace layout {
+
+// The shown text boxes, the slider and the option buttons; never the label,
+// the frame or a hidden control.
+constexpr bool takesFocus(const ControlSpec& entry) {
+    return entry.visible &&
+           (entry.kind == ControlKind::TextBox || entry.kind == ControlKind::Slider ||
+            entry.kind == ControlKind::OptionButton);
+}
+
+// Which option buttons are checked, by position in kControls.
+using CheckedOptions = std::array<bool, kControls.size()>;
+
+// The positions in kControls of the option buttons, found when compiled:
+// every tick asks which of them is checked.
+inline constexpr auto kOptionPositions = [] {
+    std::array<std::size_t, static_cast<std::size_t>(itemCount("Option1"))> positions{};
+    std::size_t count = 0;
+    for (std::size_t position = 0; position < kControls.size(); ++position) {
+        if (kControls[position].kind == ControlKind::OptionButton) {
+            positions[count++] = position;
+        }
+    }
+    return positions;
+}();
+
+// Asks isChecked(position) of each option button, and of nothing else.
+template <typename IsChecked>
+CheckedOptions checkedOptions(IsChecked&& isChecked) {
+    CheckedOptions checked{};
+    for (std::size_t position : kOptionPositions) {
+        checked[position] = isChecked(position);
+    }
+    return checked;
+}
+
+// The position of the first option button for which isChecked(position)
+// holds; empty when none does.
+template <typename IsChecked>
+std::optional<std::size_t> checkedOption(IsChecked&& isChecked) {
+    for (std::size_t position : kOptionPositions) {
+        if (isChecked(position)) {
+            return position;
+        }
+    }
+    return std::nullopt;
+}
+
+// The tab stops in tab order, as positions in kControls; `count` of them are
+// used. The option buttons of one container are one stop, on the checked
+// one, or on the first in tab order while none is.
+struct TabStops {
+    std::array<std::size_t, kControls.size()> positions{};
+    std::size_t count = 0;
+};
+TabStops tabStops(const CheckedOptions& checked);
+
+// Where Tab (`forward`) or Shift+Tab takes the focus from the control at
+// `from`: the next or previous stop, round the ends; from any option button,
+// on from its group's stop. From none of the stops (`from` empty, or a
+// control that takes no focus), to the first or the last. Empty when no
+// control takes the focus.
+std::optional<std::size_t> nextTabStop(std::optional<std::size_t> from, bool forward,
+                                       const CheckedOptions& checked);
+
+// The control that has the focus when the window first shows: the first in
+// tab order that takes it.
+std::optional<std::size_t> firstFocus();
+
+}  // namespace layout
