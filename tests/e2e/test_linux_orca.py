@@ -237,6 +237,14 @@ class OrcaSpeech(DesktopTestCase):
         self.process = self.desktop.start([PROGRAM])
         self.addCleanup(self.desktop.stop, self.process)
         self.wid = self.desktop.wait_window(pid=self.process.pid)
+        # The window manager activates the window as it maps it, which can
+        # be before the program's accessibility bridge is on the bus, and
+        # then Orca hears of no active window. Once the program is in the
+        # tree, the window is activated afresh from another one.
+        self.reader.application(self.process.pid)
+        elsewhere = self.desktop.start(["xmessage", "-name", "elsewhere", "another window"])
+        self.addCleanup(self.desktop.stop, elsewhere)
+        self.desktop.activate(self.desktop.wait_window(name="elsewhere"))
         self.step(lambda: self.desktop.activate(self.wid),
                   [TITLE, f"{TEXT_NAME} read only text.",
                    "Хората се различават по бързината, с която възприемат."],

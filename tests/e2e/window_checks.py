@@ -168,15 +168,23 @@ class WindowChecks:
             return geometry[2] * geometry[3]
         for name in ("right edge", "bottom edge", "corner"):
             with self.subTest(name):
-                ours, theirs = self.desktop.geometry(wid), self.desktop.geometry(resizable)
-                self.desktop.activate(wid)
-                self.desktop.drag(*frame_edge_drags(ours)[name])
                 # The window manager takes one drag after the other: once the
                 # other window has grown, it has dealt with the drag on ours.
-                self.desktop.activate(resizable)
-                self.desktop.drag(*frame_edge_drags(theirs)[name])
-                wait_until(lambda: area(self.desktop.geometry(resizable)) > area(theirs),
-                           timeout=30, what=f"the resizable window grown by its {name}")
+                # On a loaded machine it was seen to miss a drag made faster
+                # than it ran; the pair is then made again, as a user would.
+                for attempt in range(3):
+                    ours, theirs = self.desktop.geometry(wid), self.desktop.geometry(resizable)
+                    self.desktop.activate(wid)
+                    self.desktop.drag(*frame_edge_drags(ours)[name])
+                    self.desktop.activate(resizable)
+                    self.desktop.drag(*frame_edge_drags(theirs)[name])
+                    try:
+                        wait_until(lambda: area(self.desktop.geometry(resizable)) > area(theirs),
+                                   timeout=10, what=f"the resizable window grown by its {name}")
+                        break
+                    except HarnessError:
+                        if attempt == 2:
+                            raise
                 self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
                 also()
 
