@@ -81,6 +81,18 @@ test('Chromium finds the served page installable', async () => {
   }
 });
 
+// A click on option `index` shows `share`, a slider set from outside is back
+// within a tick, the label is the shipped one, and nothing went wrong.
+async function worksWithItsTimer(page, index, share) {
+  await page.click(`#Option1_${index}`);
+  assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), share);
+  await page.$eval('#Slider1_0', (slider) => { slider.value = '90'; });
+  await page.waitForFunction((wanted) => document.getElementById('Slider1_0').value === wanted,
+      {timeout: 5000, polling: 5}, share);
+  assert.equal(await labelText(page), table.byId.Label1_0.text);
+  assert.deepEqual(page.pageErrors, []);
+}
+
 for (const engine of ['Chromium', 'Firefox']) {
   test(`${engine}: after one visit the page opens and works with the server gone`, async () => {
     const browser = engines[engine];
@@ -90,18 +102,13 @@ for (const engine of ['Chromium', 'Firefox']) {
       const page = await openPage(context, server.url);
       await settled(page, server.url);
       await server.close();
-      // Nothing answers now: a new tab, as a pupil opens the app the next day.
-      const offline = await openPage(context, server.url);
-      for (const [index, share] of [[3, '45'], [1, '40']]) {
-        await offline.click(`#Option1_${index}`);
-        assert.equal(await offline.$eval('#Slider1_0', (slider) => slider.value), share);
-      }
-      // The timer runs: a slider set from outside is back within a tick.
-      await offline.$eval('#Slider1_0', (slider) => { slider.value = '90'; });
-      await offline.waitForFunction(() => document.getElementById('Slider1_0').value === '40',
-          {timeout: 5000, polling: 5});
-      assert.equal(await labelText(offline), table.byId.Label1_0.text);
-      assert.deepEqual(offline.pageErrors, []);
+      // Nothing answers now. The open page reloaded, then a new tab, as a
+      // pupil opens the app the next day: both work. (Each is used while it
+      // is the tab in front.)
+      await page.reload({waitUntil: 'load'});
+      await page.waitForFunction(() => document.activeElement?.id === 'Text1_0');
+      await worksWithItsTimer(page, 1, '40');
+      await worksWithItsTimer(await openPage(context, server.url), 3, '45');
     } finally {
       await context.close();
       await server.close();
