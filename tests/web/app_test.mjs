@@ -128,13 +128,21 @@ for (const engine of ['Chromium', 'Firefox']) {
       const update = () => helper.evaluate(async (at) => {
         const registration = await navigator.serviceWorker.getRegistration(at);
         if (registration.waiting) return 'installed';
-        const found = new Promise((resolve) => registration.addEventListener('updatefound',
-            () => resolve(registration.installing), {once: true}));
+        // Each wait has a generous limit, after which the state is what it is.
+        const found = new Promise((resolve) => {
+          registration.addEventListener('updatefound', () => resolve(registration.installing),
+              {once: true});
+          setTimeout(() => resolve(null), 30000);
+        });
         await registration.update();
         const worker = await found;
-        while (worker.state === 'installing') {
-          await new Promise((resolve) => worker.addEventListener('statechange', resolve,
-              {once: true}));
+        if (!worker) return 'no new worker';
+        const until = Date.now() + 30000;
+        while (worker.state === 'installing' && Date.now() < until) {
+          await new Promise((resolve) => {
+            worker.addEventListener('statechange', resolve, {once: true});
+            setTimeout(resolve, 1000);
+          });
         }
         return worker.state;
       }, scope);

@@ -65,11 +65,23 @@ SELF = "script-src 'self'"
 # The script, which would otherwise run before the page is first painted
 # (the parser runs the single file's at once, and the served page's may
 # come before the first frame): with the window already in the markup, it
-# waits for that paint (a frame, then a task after it), unless the page is
-# not shown.
-AFTER_FIRST_FRAME = ('(function(start){{if(document.hidden)start();'
-                     'else requestAnimationFrame(function(){{setTimeout(start)}})}})'
-                     '(function(){{{code}}});')
+# waits until the browser reports that paint, and a task more, so that
+# making the window does not hold back the frame on its way to the screen.
+# A browser that reports no paints starts it a little after its first frame
+# (or a quarter of a second after the script, whichever comes first);
+# a page not shown, or one whose picture is not shown (a small screen),
+# starts it at once.
+AFTER_FIRST_PAINT = (
+    '(function(start){{var early=document.getElementById("early-window"),done=false;'
+    'function go(){{if(!done){{done=true;setTimeout(start)}}}}'
+    'if(document.hidden||!early||getComputedStyle(early).display==="none"||'
+    '!(window.PerformanceObserver&&(PerformanceObserver.supportedEntryTypes||[]).indexOf("paint")>=0))'
+    '{{start();return}}'
+    'new PerformanceObserver(function(list,observer){{'
+    'if(list.getEntriesByName("first-contentful-paint").length){{observer.disconnect();go()}}}})'
+    '.observe({{type:"paint",buffered:true}});'
+    'requestAnimationFrame(function(){{setTimeout(go,50)}});setTimeout(go,250)}})'
+    '(function(){{{code}}});')
 CONNECT = "connect-src 'self'"
 # The end of the policy's list, where a style source goes.
 SELF_POLICY_END = "; base-uri 'none'"
@@ -198,7 +210,7 @@ def main() -> int:
         code = code.replace(DECODE, NATIVE_DECODE).replace(
             INLINE_LOADER, AT_ONCE.format(bytes='Module["wasm"]'))
         if prerender is not None:
-            code = AFTER_FIRST_FRAME.format(code=code)
+            code = AFTER_FIRST_PAINT.format(code=code)
         if "</script" in code:
             print(f"{script_path}: cannot go inside a script element", file=sys.stderr)
             return 1
@@ -218,7 +230,7 @@ def main() -> int:
             return 1
         code = code.replace(loader, FROM_FETCH.format(wasm=wasm, at_once=AT_ONCE.format(bytes="bytes")))
         if prerender is not None:
-            code = AFTER_FIRST_FRAME.format(code=code)
+            code = AFTER_FIRST_PAINT.format(code=code)
         if app is not None:
             if html.count(CONNECT) != 1:
                 print(f"{shell_path}: needs one {CONNECT}", file=sys.stderr)
