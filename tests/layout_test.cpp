@@ -381,6 +381,25 @@ TEST(Keyboard, TabGoesRoundTheStopsAndTheGroupStopsOnItsCheckedButton) {
     EXPECT_EQ(stops.count, 3u);
 }
 
+TEST(Keyboard, ArrowKeysGoRoundTheGroupInIndexOrder) {
+    struct Case {
+        int from;
+        bool forward;
+        int to;
+    } const cases[] = {
+        {0, true, 1},  {1, true, 2},  {2, true, 3},  {3, true, 0},  // round the end
+        {3, false, 2}, {1, false, 0}, {0, false, 3},                // round the start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + (c.forward ? " down" : " up"));
+        EXPECT_EQ(layout::nextOption(at("Option1", c.from), c.forward), at("Option1", c.to));
+    }
+    // Only an option button moves by the arrows.
+    EXPECT_EQ(layout::nextOption(at("Slider1", 0), true), std::nullopt);
+    EXPECT_EQ(layout::nextOption(at("Frame1"), false), std::nullopt);
+    EXPECT_EQ(layout::nextOption(layout::kControls.size(), true), std::nullopt);
+}
+
 // ---- what the options tell a screen reader --------------------------------
 
 TEST(Descriptions, TheSelectedOptionCarriesTheShareAndOnlyChangesChangeAnything) {

@@ -53,6 +53,32 @@ std::optional<std::size_t> nextTabStop(std::optional<std::size_t> from, bool for
     return stops.positions[(*current + step) % stops.count];
 }
 
+std::optional<std::size_t> nextOption(std::size_t from, bool forward) {
+    if (from >= kControls.size() || kControls[from].kind != ControlKind::OptionButton) {
+        return std::nullopt;
+    }
+    // The nearest index after `from` (before it, backwards), else round the
+    // ends: the lowest index (the highest).
+    const int at = kControls[from].index;
+    std::optional<std::size_t> nearest;
+    std::optional<std::size_t> end;
+    for (std::size_t position : kOptionPositions) {
+        const ControlSpec& entry = kControls[position];
+        if (!sameGroup(entry, kControls[from]) || position == from) {
+            continue;
+        }
+        const auto before = [forward](int a, int b) { return forward ? a < b : a > b; };
+        if (before(at, entry.index) &&
+            (!nearest || before(entry.index, kControls[*nearest].index))) {
+            nearest = position;
+        }
+        if (!end || before(entry.index, kControls[*end].index)) {
+            end = position;
+        }
+    }
+    return nearest ? nearest : end ? end : std::optional<std::size_t>(from);
+}
+
 std::optional<std::size_t> firstFocus() {
     for (std::size_t position : tabOrder()) {
         if (takesFocus(kControls[position])) {

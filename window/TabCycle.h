@@ -1,9 +1,9 @@
 #pragma once
 
 // The keyboard's rules of the window, read from the layout and the same in
-// every back-end: which controls take the focus, and where Tab and
-// Shift+Tab take it. A back-end only says which option buttons are checked
-// and moves the focus where it is told.
+// every back-end: which controls take the focus, and where Tab,
+// Shift+Tab and the arrow keys in an option group take it. A back-end only says which option
+// buttons are checked and moves the focus where it is told.
 
 #include <array>
 #include <cstddef>
@@ -75,6 +75,11 @@ TabStops tabStops(const CheckedOptions& checked);
 // control takes the focus.
 std::optional<std::size_t> nextTabStop(std::optional<std::size_t> from, bool forward,
                                        const CheckedOptions& checked);
+
+// Where an arrow key takes the focus from the option button at `from`: the
+// next (`forward`) or previous button of its group in index order, round the
+// ends. Empty when `from` is no option button.
+std::optional<std::size_t> nextOption(std::size_t from, bool forward);
 
 // The control that has the focus when the window first shows: the first in
 // tab order that takes it.

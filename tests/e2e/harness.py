@@ -199,7 +199,37 @@ class Desktop:
                 if size is None or tuple(self._geometry_of(info)[2:]) == tuple(size):
                     return wid
             return None
-        return wait_until(search, timeout=timeout, what=f"a window of {pid or name}")
+        try:
+            return wait_until(search, timeout=timeout, what=f"a window of {pid or name}")
+        except HarnessError as error:
+            raise HarnessError(f"{error}; {self._window_evidence(pid, name)}") from None
+
+    def _window_evidence(self, pid, name):
+        """What there is to see when a window does not come: the process's
+        state, its windows mapped or not, and the window manager's state."""
+        seen = []
+        for who, each in (("the program", pid), ("the X server", self.server_pid),
+                          *(("the window manager", p.pid) for p in self._processes
+                            if "openbox" in p.args)):
+            if each is None:
+                continue
+            try:
+                with open(f"/proc/{each}/stat") as stat:
+                    state = stat.read().rsplit(")", 1)[1].split()[0]
+                with open(f"/proc/{each}/wchan") as wchan:
+                    waits = wchan.read()
+                seen.append(f"{who} {each}: state {state}, waiting in {waits or '-'}, "
+                            f"CPU {self.cpu_time(each)} ticks")
+            except OSError:
+                seen.append(f"{who} {each}: gone")
+        argv = ["xdotool", "search"] + (["--pid", str(pid)] if pid is not None else
+                                        ["--name", name])
+        for wid in subprocess.run(argv, env=self.env, capture_output=True,
+                                  text=True).stdout.split():
+            info = self.run(["xwininfo", "-id", wid], check=False)
+            state = re.search(r"Map State: (\w+)", info)
+            seen.append(f"window {wid}: {state.group(1) if state else 'gone'}")
+        return "; ".join(seen)
 
     # ---- looking -----------------------------------------------------------
 

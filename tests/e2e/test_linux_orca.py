@@ -36,7 +36,8 @@ LOCK = os.environ.get("MEMORY_TYPES_ORCA_LOCK", "/tmp/memory-types-orca.lock")
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'\{")
 # Orca's focus moved to an object without a word: what it does when a mouse
 # press lands on an object that is focused by the time Orca looks at it.
-SILENT_FOCUS = re.compile(r"ORCA: Changing locusOfFocus from .* to \[[a-z ]+ \| (.*)\]\. Notify: False")
+SILENT_FOCUS = re.compile(
+    r"ORCA: Changing locusOfFocus from .* to \[[a-z ]+ \| (.*)\]\. Notify: False")
 
 TEXT_NAME = "Описание на четирите типа и задание на проекта"
 SLIDER_NAME = "Дял на избрания тип, в проценти"

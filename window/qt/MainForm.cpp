@@ -405,38 +405,33 @@ void MainForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// Arrow keys in the option group go to the next or previous button in index
-// order, wrapping at the ends, and select it as a click would; the widgets'
-// own handling goes by screen position and stops at the ends.
+// Arrow keys in the option group go round its buttons as the layout's rule
+// says, and select the new one as a click would; the widgets' own handling
+// goes by screen position and stops at the ends.
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) {
         return QWidget::eventFilter(watched, event);
     }
-    const int count = layout::itemCount("Option1");
-    int current = -1;
-    for (int index = 0; index < count; ++index) {
-        if (control("Option1", index) == watched) {
-            current = index;
-        }
-    }
-    if (current < 0) {
-        return QWidget::eventFilter(watched, event);
-    }
     const auto* key = static_cast<QKeyEvent*>(event);
     const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    int step = 0;
-    if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right) {
-        step = 1;
-    } else if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) {
-        step = -1;
-    }
-    if (step == 0 || modifiers != Qt::NoModifier) {
+    const bool down = key->key() == Qt::Key_Down || key->key() == Qt::Key_Right;
+    const bool up = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left;
+    if (!(down || up) || modifiers != Qt::NoModifier) {
         return QWidget::eventFilter(watched, event);
     }
-    QRadioButton* target = option(static_cast<std::int16_t>((current + step + count) % count));
+    std::optional<std::size_t> target;
+    for (std::size_t position = 0; position < widgets_.size() && !target; ++position) {
+        if (widgets_[position] != nullptr && widgets_[position] == watched) {
+            target = layout::nextOption(position, down);
+        }
+    }
+    if (!target) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* button = static_cast<QRadioButton*>(widgets_[*target]);
     // Clicked before it takes the focus, so that the new share's description
     // reaches a screen reader before the focus event that it announces.
-    target->click();
-    target->setFocus(Qt::OtherFocusReason);
+    button->click();
+    button->setFocus(Qt::OtherFocusReason);
     return true;
 }

@@ -49,7 +49,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     page::setIcon(kIconPng, kIconPngSize);
 
     createControls();
-    page::watchTab(&MainForm::onTab, this);
+    page::watchFocusKeys(&MainForm::onFocusKey, this);
     // Ticks arrive as tasks of the page's event loop, which runs only after
     // this constructor has returned: none reaches the logic before Form_Load.
     const layout::ControlSpec& timer = layout::control("Timer1");
@@ -145,10 +145,15 @@ void MainForm::onTick(void* form) {
     self->boundary_.run([self] { self->logic_.Timer1_Timer(); });
 }
 
-int MainForm::onTab(void*, int from, int backward) {
-    const auto target = layout::nextTabStop(
-        from < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(from)),
-        backward == 0, checkedOptions());
+int MainForm::onFocusKey(void*, int from, int key) {
+    const auto focused =
+        from < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(from));
+    std::optional<std::size_t> target;
+    if (key == page::kTab || key == page::kShiftTab) {
+        target = layout::nextTabStop(focused, key == page::kTab, checkedOptions());
+    } else if (focused) {
+        target = layout::nextOption(*focused, key == page::kArrowNext);
+    }
     return target ? positionOf(*target) : -1;
 }
 

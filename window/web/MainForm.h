@@ -34,7 +34,7 @@ private:
 
     static void onOptionChanged(void* form, int position);
     static void onTick(void* form);
-    static int onTab(void* form, int from, int backward);
+    static int onFocusKey(void* form, int from, int key);
 
     MainFormLogic logic_;
     EventBoundary boundary_;

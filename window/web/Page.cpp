@@ -25,7 +25,7 @@ void page_set_centred(int position);
 void page_set_read_only(int position);
 void page_hide(int position);
 void page_watch_option(int position, page::OptionChanged changed, void* context);
-void page_watch_tab(page::TabPressed pressed, void* context);
+void page_watch_focus_keys(page::FocusKeyPressed pressed, void* context);
 void page_check(int position);
 int page_is_checked(int position);
 void page_set_value(int position, int value);
@@ -127,8 +127,8 @@ void watchOption(int position, OptionChanged changed, void* context) {
     page_watch_option(position, changed, context);
 }
 
-void watchTab(TabPressed pressed, void* context) {
-    page_watch_tab(pressed, context);
+void watchFocusKeys(FocusKeyPressed pressed, void* context) {
+    page_watch_focus_keys(pressed, context);
 }
 
 void check(int position) {

@@ -54,11 +54,14 @@ void hide(int position);
 using OptionChanged = void (*)(void* context, int position);
 void watchOption(int position, OptionChanged changed, void* context);
 
-// Tab and Shift+Tab in the window, with the focus on the control at `from`
-// (-1 for none of them), call pressed(context, from, backward), which answers
-// the control to move the focus to, or -1 to leave the key to the browser.
-using TabPressed = int (*)(void* context, int from, int backward);
-void watchTab(TabPressed pressed, void* context);
+// The keys that move the focus in the window.
+enum FocusKey : int { kTab = 0, kShiftTab = 1, kArrowNext = 2, kArrowPrevious = 3 };
+
+// A key that moves the focus, with the focus on the control at `from` (-1
+// for none of them), calls pressed(context, from, key), which answers the
+// control to move the focus to, or -1 to leave the key to the browser.
+using FocusKeyPressed = int (*)(void* context, int from, int key);
+void watchFocusKeys(FocusKeyPressed pressed, void* context);
 
 void check(int position);
 bool isChecked(int position);

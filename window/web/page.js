@@ -40,38 +40,36 @@ mergeInto(LibraryManager.library, {
     // the desktop window.
     lastFocused: null,
 
-    // Where Tab and Shift+Tab go: the program says (page_watch_tab).
-    onTab: null,
+    // Where Tab, Shift+Tab and the arrow keys go: the program says
+    // (page_watch_focus_keys), given the control with the focus and the key:
+    // 0 Tab, 1 Shift+Tab, 2 the next option, 3 the previous one.
+    onFocusKey: null,
 
     // Tab and Shift+Tab go round the window's stops, as in a dialog, rather
     // than out of the page; they are heard on the document, so that they do
     // so wherever the focus is. The arrow keys go round a group of option
     // buttons, checking each, the same in every browser.
     onKeyDown: function(event) {
-      if (!Page.root || !Page.root.isConnected || Page.root.inert) return;
+      if (!Page.root || !Page.root.isConnected || Page.root.inert || !Page.onFocusKey) return;
       if (event.altKey || event.ctrlKey || event.metaKey) return;
       var focused = document.activeElement;
       // WebKitGTK names Shift+Tab's key "Unidentified"; its code is still Tab's.
       if (event.key === 'Tab' || event.keyCode === 9) {
-        if (!Page.onTab) return;
         var from = Page.root.contains(focused) ? focused : Page.lastFocused;
-        var target = Page.onTab(Page.controls.indexOf(from), event.shiftKey);
+        var target = Page.onFocusKey(Page.controls.indexOf(from), event.shiftKey ? 1 : 0);
         if (target < 0) return;
         event.preventDefault();
         // Moved by a key: with the ring, as the browser's own Tab would.
         Page.controls[target].focus({focusVisible: true});
         return;
       }
-      var steps = {ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1};
-      if (!(event.key in steps) || event.shiftKey || !focused || focused.type !== 'radio' ||
-          !Page.root.contains(focused)) {
+      var keys = {ArrowDown: 2, ArrowRight: 2, ArrowUp: 3, ArrowLeft: 3};
+      if (!(event.key in keys) || event.shiftKey || !focused || !Page.root.contains(focused)) {
         return;
       }
-      var group = Array.prototype.filter.call(
-        Page.root.querySelectorAll('input[name="' + focused.name + '"]'),
-        function(option) { return option.offsetParent !== null && !option.disabled; });
-      var at = group.indexOf(focused);
-      var option = group[(at + steps[event.key] + group.length) % group.length];
+      var to = Page.onFocusKey(Page.controls.indexOf(focused), keys[event.key]);
+      if (to < 0) return;
+      var option = Page.controls[to];
       event.preventDefault();
       option.focus({focusVisible: true});
       // A click checks it and tells the program, as the browser's own move does.
@@ -384,10 +382,10 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  page_watch_tab__deps: ['$Page', '$getWasmTableEntry'],
-  page_watch_tab: function(pressed, context) {
-    Page.onTab = function(from, backward) {
-      return {{{ makeDynCall('iiii', 'pressed') }}}(context, from, backward ? 1 : 0);
+  page_watch_focus_keys__deps: ['$Page', '$getWasmTableEntry'],
+  page_watch_focus_keys: function(pressed, context) {
+    Page.onFocusKey = function(from, key) {
+      return {{{ makeDynCall('iiii', 'pressed') }}}(context, from, key);
     };
   },
 
