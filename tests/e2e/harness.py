@@ -126,6 +126,35 @@ class Desktop:
             self._spawn(["openbox", "--sm-disable"])
             wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.xprop_root(),
                        what="the window manager")
+            self._wait_window_manager_serving()
+
+    def _wait_window_manager_serving(self):
+        """openbox announces itself before its event loop runs, and a window
+        mapped in that moment can stay unmapped for good: seen as the
+        program's first window unmapped, a child of the root, in no client
+        list, with openbox idle. A window of our own, managed and gone
+        again, shows that the loop serves map requests."""
+        def clients():
+            listing = self.run(["xprop", "-root", "_NET_CLIENT_LIST"], check=False)
+            return re.findall(r"0x[0-9a-f]+", listing)
+
+        # The probe itself may be the window that is lost: then another one.
+        for attempt in range(6):
+            probe = subprocess.Popen(["xmessage", "-geometry", "+0+0", "-name", "harness-probe",
+                                      "probe"], env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                wait_until(clients, timeout=10, what="the window manager managing a window")
+                break
+            except HarnessError:
+                if attempt == 5:
+                    raise
+                print("harness: the window manager did not take a window at its start; "
+                      "another one", file=sys.stderr, flush=True)
+            finally:
+                probe.terminate()
+                probe.wait()
+        wait_until(lambda: not clients(), what="the window manager letting the window go")
 
     @property
     def server_pid(self):
