@@ -53,14 +53,42 @@ async function load(url, viewport = {width: 800, height: 600}) {
   return {page, close: () => context.close()};
 }
 
-// A screenshot of a page that has stopped changing: two in a row the same
-// (a scroll bar laid over the text fades out a while after it last moved).
+// A screenshot of a page that has stopped changing: two in a row the same.
+// WebKitGTK shows each scroll box's overlay indicator for a couple of
+// seconds once the page is shown, then fades it out: still while shown, so
+// two shots alike say nothing there, and a picture and a window taken at
+// different moments of it differed at the indicator's 90 points. There the
+// indicator is shown anew by a scroll of a point and back, and the shot is
+// the one still after it has been seen to fade (still, changing, still).
 async function stillScreenshot(page) {
-  const end = Date.now() + 20000;
+  const flashes = engine.name === 'webkit' && await page.evaluate(() => {
+    let scrolled = 0;
+    for (const box of document.querySelectorAll('body *')) {
+      if (box.scrollHeight > box.clientHeight &&
+          /auto|scroll/.test(getComputedStyle(box).overflowY)) {
+        const top = box.scrollTop;
+        box.scrollTop = top + 1;
+        box.scrollTop = top;
+        ++scrolled;
+      }
+    }
+    return scrolled > 0;
+  });
+  const limit = 20000;
+  const end = Date.now() + limit;
   let last = await page.screenshot();
+  // Still, then changed, then still: the runs seen after the flash began.
+  let phase = flashes ? 0 : 2;
   for (;;) {
     const shot = await page.screenshot();
-    if (shot.equals(last) || Date.now() > end) return shot;
+    const still = shot.equals(last);
+    if (phase === 0 && still) phase = 1;
+    else if (phase === 1 && !still) phase = 2;
+    else if (phase === 2 && still) return shot;
+    if (Date.now() > end) {
+      throw new Error(`the page was not still within ${limit} ms ` +
+          `(${['no still shot', 'the scroll indicator did not fade', 'still changing'][phase]})`);
+    }
     last = shot;
   }
 }
@@ -119,8 +147,13 @@ test('the picture is the window, pixel for pixel, and goes when the window comes
         const base = `${engine.name}-${name.replace(/\W+/g, '-')}`;
         writeFileSync(join(shots, `${base}-picture.png`), picture);
         writeFileSync(join(shots, `${base}-window.png`), window);
+        writeFileSync(join(shots, `${base}-differences.txt`),
+            differ.map((point) => point.join(' ')).join('\n') + '\n');
+        const xs = differ.map(([x]) => x);
+        const ys = differ.map(([, y]) => y);
         assert.fail(`${name}: the picture differs from the window at ${differ.length} points, ` +
-            `the first ${differ[0]}; both are in ${shots}`);
+            `from (${Math.min(...xs)}, ${Math.min(...ys)}) to (${Math.max(...xs)}, ` +
+            `${Math.max(...ys)}); both shots and the points are in ${shots}`);
       }
     } finally {
       await early.close();
