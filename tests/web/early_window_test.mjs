@@ -78,16 +78,20 @@ async function stillScreenshot(page) {
   const end = Date.now() + limit;
   let last = await page.screenshot();
   // Still, then changed, then still: the runs seen after the flash began.
+  // After the fade, three shots alike, as a busy machine may draw no frame
+  // of the fade between two of them.
   let phase = flashes ? 0 : 2;
   for (;;) {
     const shot = await page.screenshot();
     const still = shot.equals(last);
     if (phase === 0 && still) phase = 1;
     else if (phase === 1 && !still) phase = 2;
-    else if (phase === 2 && still) return shot;
+    else if (phase === 2 && still) phase = flashes ? 3 : 4;
+    else if (phase === 3) phase = still ? 4 : 2;
+    if (phase === 4) return shot;
     if (Date.now() > end) {
-      throw new Error(`the page was not still within ${limit} ms ` +
-          `(${['no still shot', 'the scroll indicator did not fade', 'still changing'][phase]})`);
+      throw new Error(`the page was not still within ${limit} ms (${['no still shot',
+        'the scroll indicator did not fade', 'still changing', 'still changing'][phase]})`);
     }
     last = shot;
   }
