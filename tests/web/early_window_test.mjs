@@ -53,46 +53,14 @@ async function load(url, viewport = {width: 800, height: 600}) {
   return {page, close: () => context.close()};
 }
 
-// A screenshot of a page that has stopped changing: two in a row the same.
-// WebKitGTK shows each scroll box's overlay indicator for a couple of
-// seconds once the page is shown, then fades it out: still while shown, so
-// two shots alike say nothing there, and a picture and a window taken at
-// different moments of it differed at the indicator's 90 points. There the
-// indicator is shown anew by a scroll of a point and back, and the shot is
-// the one still after it has been seen to fade (still, changing, still).
+// A screenshot of a page that has stopped changing: two in a row the same
+// (a scroll bar laid over the text fades out a while after it last moved).
 async function stillScreenshot(page) {
-  const flashes = engine.name === 'webkit' && await page.evaluate(() => {
-    let scrolled = 0;
-    for (const box of document.querySelectorAll('body *')) {
-      if (box.scrollHeight > box.clientHeight &&
-          /auto|scroll/.test(getComputedStyle(box).overflowY)) {
-        const top = box.scrollTop;
-        box.scrollTop = top + 1;
-        box.scrollTop = top;
-        ++scrolled;
-      }
-    }
-    return scrolled > 0;
-  });
-  const limit = 20000;
-  const end = Date.now() + limit;
+  const end = Date.now() + 20000;
   let last = await page.screenshot();
-  // Still, then changed, then still: the runs seen after the flash began.
-  // After the fade, three shots alike, as a busy machine may draw no frame
-  // of the fade between two of them.
-  let phase = flashes ? 0 : 2;
   for (;;) {
     const shot = await page.screenshot();
-    const still = shot.equals(last);
-    if (phase === 0 && still) phase = 1;
-    else if (phase === 1 && !still) phase = 2;
-    else if (phase === 2 && still) phase = flashes ? 3 : 4;
-    else if (phase === 3) phase = still ? 4 : 2;
-    if (phase === 4) return shot;
-    if (Date.now() > end) {
-      throw new Error(`the page was not still within ${limit} ms (${['no still shot',
-        'the scroll indicator did not fade', 'still changing', 'still changing'][phase]})`);
-    }
+    if (shot.equals(last) || Date.now() > end) return shot;
     last = shot;
   }
 }
@@ -153,11 +121,18 @@ test('the picture is the window, pixel for pixel, and goes when the window comes
         writeFileSync(join(shots, `${base}-window.png`), window);
         writeFileSync(join(shots, `${base}-differences.txt`),
             differ.map((point) => point.join(' ')).join('\n') + '\n');
+        // Where they lie, beside the text box, whose scroll bar WebKitGTK
+        // shows for a while after a page is shown and then fades out.
+        const box = await page.$eval('#Text1_0', (text) => {
+          const {left, top, right, bottom} = text.getBoundingClientRect();
+          return [left, top, right, bottom].map(Math.round).join(', ');
+        });
         const xs = differ.map(([x]) => x);
         const ys = differ.map(([, y]) => y);
         assert.fail(`${name}: the picture differs from the window at ${differ.length} points, ` +
             `from (${Math.min(...xs)}, ${Math.min(...ys)}) to (${Math.max(...xs)}, ` +
-            `${Math.max(...ys)}); both shots and the points are in ${shots}`);
+            `${Math.max(...ys)}), the text box at (${box}); both shots and the points are in ` +
+            `${shots}`);
       }
     } finally {
       await early.close();
