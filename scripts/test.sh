@@ -17,7 +17,7 @@ stage() {
 
 stage linux "Linux build (Qt 6)"
 stage sanitize "Linux build with AddressSanitizer and UndefinedBehaviorSanitizer"
-stage web "Browser build (WebAssembly; tests under node and in headless Chromium)"
+stage web "Browser build (WebAssembly; tests under node and in Chromium, Firefox and WebKitGTK)"
 
 echo "== Windows build (Win32, cross-compiled, tests under Wine)"
 build windows

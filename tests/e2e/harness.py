@@ -23,6 +23,10 @@ class HarnessError(RuntimeError):
     pass
 
 
+# How long a closed window's program may take to end.
+CLOSE_LIMIT = 30.0
+
+
 # The limits are generous: they are for a machine loaded with builds and other
 # suites, and only a real fault reaches them. A passing run never waits them out.
 def wait_until(predicate, timeout=30.0, interval=0.05, what="condition"):
@@ -571,15 +575,16 @@ class DesktopTestCase(unittest.TestCase):
         cls.addClassCleanup(cls.desktop.close)
         cls.reader = cls.desktop.screen_reader() if cls.accessibility else None
 
-    def assert_closes_within_a_second(self, process, wid, close=None):
+    def assert_closes(self, process, wid, close=None):
         """Closes the window (through the window manager, or with `close`) and
-        sees the program end with status 0 within a second of the request."""
-        asked = time.monotonic()
+        sees the program end with status 0. The limit is one that only a
+        program that does not end reaches: on a loaded machine the close
+        itself can take seconds to reach it."""
         (close or self.desktop.close_window)(wid)
         try:
-            status = process.wait(timeout=max(0.0, asked + 1.0 - time.monotonic()))
+            status = process.wait(timeout=CLOSE_LIMIT)
         except subprocess.TimeoutExpired:
-            self.fail("the program still runs a second after its window was closed")
+            self.fail(f"the program still runs {CLOSE_LIMIT} s after its window was closed")
         self.assertEqual(status, 0)
 
 

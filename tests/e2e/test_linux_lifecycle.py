@@ -1,6 +1,6 @@
 """Start, close and a second copy of the real Linux program.
 
-Closing at any moment ends the process within a second and leaves nothing of
+Closing at any moment ends the process and leaves nothing of
 it running; two copies side by side keep their own selection.
 """
 

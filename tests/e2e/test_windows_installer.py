@@ -292,7 +292,7 @@ class WindowsInstaller(DesktopTestCase):
         process = self.desktop.start(["wine", link["target"]], env=self.env)
         try:
             wid = self.desktop.wait_window(pid=process.pid, size=facts.CLIENT_SIZE, timeout=60)
-            self.assert_closes_within_a_second(process, wid)
+            self.assert_closes(process, wid)
         finally:
             self.desktop.stop(process)
         self.wait_server()

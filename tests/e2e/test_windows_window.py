@@ -165,7 +165,7 @@ class WindowsWindow(WindowChecks, DesktopTestCase):
             self.desktop.activate(wid)
             return self.desktop.active_window() == wid
         wait_until(active, timeout=30, what="the window active")
-        self.assert_closes_within_a_second(process, wid,
+        self.assert_closes(process, wid,
                                            close=lambda wid: self.desktop.key("alt+F4"))
         self.check_all_ended()
 
