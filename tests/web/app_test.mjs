@@ -16,16 +16,37 @@ const shipped = process.env.MEMORY_TYPES_PAGE_DIR;
 const changed = process.env.MEMORY_TYPES_CHANGED_PAGE_DIR;
 const labelText = (page) => page.$eval('#Label1_0', (label) => label.textContent);
 
+// Each wait on a browser has a limit of its own, well within the suite's,
+// and says what it waited for: a step that never ends fails the test it is
+// in, by name, rather than the whole suite running out of time unexplained.
+const limit = 20000;
+async function step(what, promise, ms = limit) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: not within ${ms} ms`)), ms);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 let browser;
 const engines = {};
 before(async () => {
-  browser = await launch('chromium');
+  browser = await step('Chromium started', launch('chromium'));
   engines.Chromium = browser;
-  engines.Firefox = await launch('firefox');
+  engines.Firefox = await step('Firefox started', launch('firefox'));
 });
 after(async () => {
-  await browser?.close();
-  await engines.Firefox?.close();
+  // A browser that does not close in time is ended, so that the suite ends.
+  for (const [name, engine] of Object.entries(engines)) {
+    await step(`${name} closed`, engine.close()).catch((error) => {
+      engine.process()?.kill('SIGKILL');
+      throw error;
+    });
+  }
 });
 
 // `names` of the build in `from` copied into `to`, as a server's folder is
@@ -39,12 +60,21 @@ function copyBuild(from, to, names = readdirSync(from)) {
 // done activating (the previous cache cleared) and no newer one installing
 // or waiting.
 async function settled(helper, scope) {
-  await helper.waitForFunction(async (at) => {
-    const registration = await navigator.serviceWorker.getRegistration(at);
-    return registration?.active?.state === 'activated' && !registration.installing &&
-        !registration.waiting;
-  }, {timeout: 20000, polling: 20}, scope);
+  await step(`the service worker of ${scope} activated, none newer`,
+      helper.waitForFunction(async (at) => {
+        const registration = await navigator.serviceWorker.getRegistration(at);
+        return registration?.active?.state === 'activated' && !registration.installing &&
+            !registration.waiting;
+      }, {timeout: 0, polling: 20}, scope));
 }
+
+// `page` reloaded, up to its window (the text box has the focus).
+async function reloaded(page, what) {
+  await step(`${what}: the reload's load event`, page.reload({waitUntil: 'load'}));
+  await step(`${what}: the window after the reload`, page.waitForFunction(
+      () => document.activeElement?.id === 'Text1_0', {timeout: 0}));
+}
+
 
 test('the manifest: named as the window, in Bulgarian, its colours, the three icons', async () => {
   const manifest = JSON.parse(readFileSync(join(shipped, 'manifest.webmanifest'), 'utf8'));
@@ -67,16 +97,17 @@ test('the manifest: named as the window, in Bulgarian, its colours, the three ic
 test('Chromium finds the served page installable', async () => {
   const server = await serve(shipped);
   // Not in a context of its own: an app does not install from a private window.
-  const page = await openPage(browser, server.url);
+  const page = await step('the page opened', openPage(browser, server.url));
   try {
     await settled(page, server.url);
-    const session = await page.createCDPSession();
-    const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+    const session = await step('a CDP session', page.createCDPSession());
+    const {installabilityErrors} = await step('the installability errors',
+        session.send('Page.getInstallabilityErrors'));
     assert.deepEqual(installabilityErrors, []);
     assert.deepEqual(page.consoleLines, []);
     assert.deepEqual(page.pageErrors, []);
   } finally {
-    await page.close();
+    await step('the page closed', page.close());
     await server.close();
   }
 });
@@ -84,12 +115,14 @@ test('Chromium finds the served page installable', async () => {
 // A click on option `index` shows `share`, a slider set from outside is back
 // within a tick, the label is the shipped one, and nothing went wrong.
 async function worksWithItsTimer(page, index, share) {
-  await page.click(`#Option1_${index}`);
-  assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), share);
-  await page.$eval('#Slider1_0', (slider) => { slider.value = '90'; });
-  await page.waitForFunction((wanted) => document.getElementById('Slider1_0').value === wanted,
-      {timeout: 5000, polling: 5}, share);
-  assert.equal(await labelText(page), table.byId.Label1_0.text);
+  await step(`a click on option ${index}`, page.click(`#Option1_${index}`));
+  assert.equal(await step('the slider read', page.$eval('#Slider1_0', (slider) => slider.value)),
+      share);
+  await step('the slider set', page.$eval('#Slider1_0', (slider) => { slider.value = '90'; }));
+  await step(`the slider back at ${share} within a tick`, page.waitForFunction(
+      (wanted) => document.getElementById('Slider1_0').value === wanted,
+      {timeout: 5000, polling: 5}, share));
+  assert.equal(await step('the label read', labelText(page)), table.byId.Label1_0.text);
   assert.deepEqual(page.pageErrors, []);
 }
 
@@ -97,20 +130,20 @@ for (const engine of ['Chromium', 'Firefox']) {
   test(`${engine}: after one visit the page opens and works with the server gone`, async () => {
     const browser = engines[engine];
     const server = await serve(shipped);
-    const context = await browser.createBrowserContext();
+    const context = await step('a browser context', browser.createBrowserContext());
     try {
-      const page = await openPage(context, server.url);
+      const page = await step('the page opened', openPage(context, server.url));
       await settled(page, server.url);
       await server.close();
       // Nothing answers now. The open page reloaded, then a new tab, as a
       // pupil opens the app the next day: both work. (Each is used while it
       // is the tab in front.)
-      await page.reload({waitUntil: 'load'});
-      await page.waitForFunction(() => document.activeElement?.id === 'Text1_0');
+      await reloaded(page, 'with the server gone');
       await worksWithItsTimer(page, 1, '40');
-      await worksWithItsTimer(await openPage(context, server.url), 3, '45');
+      await worksWithItsTimer(await step('a new tab opened with the server gone',
+          openPage(context, server.url)), 3, '45');
     } finally {
-      await context.close();
+      await step('the context closed', context.close());
       await server.close();
     }
   });
@@ -124,27 +157,28 @@ for (const engine of ['Chromium', 'Firefox']) {
     writeFileSync(join(folder, 'outside.html'), '<!doctype html><title>outside</title>');
     const server = await serve(folder);
     const scope = server.url + 'app/';
-    const context = await browser.createBrowserContext();
+    const context = await step('a browser context', browser.createBrowserContext());
     try {
       // A page of the same origin outside the app, to watch the app's worker
       // and caches without being one of the pages that it serves.
-      const helper = await context.newPage();
-      await helper.goto(server.url + 'outside.html', {waitUntil: 'load'});
-      const cacheNames = () => helper.evaluate(() => caches.keys());
+      const helper = await step('the helper page', context.newPage());
+      await step('the helper page loaded',
+          helper.goto(server.url + 'outside.html', {waitUntil: 'load'}));
+      const cacheNames = () => step('the cache names', helper.evaluate(() => caches.keys()));
       // The outcome of an update check: the state that a new worker reaches.
-      const update = () => helper.evaluate(async (at) => {
+      const update = () => step('an update check', helper.evaluate(async (at, wait) => {
         const registration = await navigator.serviceWorker.getRegistration(at);
         if (registration.waiting) return 'installed';
         // Each wait has a generous limit, after which the state is what it is.
         const found = new Promise((resolve) => {
           registration.addEventListener('updatefound', () => resolve(registration.installing),
               {once: true});
-          setTimeout(() => resolve(null), 30000);
+          setTimeout(() => resolve(null), wait);
         });
         await registration.update();
         const worker = await found;
         if (!worker) return 'no new worker';
-        const until = Date.now() + 30000;
+        const until = Date.now() + wait;
         while (worker.state === 'installing' && Date.now() < until) {
           await new Promise((resolve) => {
             worker.addEventListener('statechange', resolve, {once: true});
@@ -152,9 +186,9 @@ for (const engine of ['Chromium', 'Firefox']) {
           });
         }
         return worker.state;
-      }, scope);
+      }, scope, limit), 2.5 * limit);
 
-      let page = await openPage(context, scope);
+      let page = await step('the app opened', openPage(context, scope));
       await settled(helper, scope);
       const first = await cacheNames();
       assert.equal(first.length, 1);
@@ -164,31 +198,30 @@ for (const engine of ['Chromium', 'Firefox']) {
       copyBuild(changed, appFolder, ['sw.js']);
       assert.equal(await update(), 'redundant');
       assert.deepEqual(await cacheNames(), first);
-      await page.reload({waitUntil: 'load'});
-      await page.waitForFunction(() => document.activeElement?.id === 'Text1_0');
-      assert.equal(await labelText(page), table.byId.Label1_0.text);
+      await reloaded(page, 'halfway through the update');
+      assert.equal(await step('the label read', labelText(page)), table.byId.Label1_0.text);
 
       // The whole new build. The visit that finds it still gets the old page,
       // all of it from the old cache, while the new one fills.
       copyBuild(changed, appFolder);
-      await page.reload({waitUntil: 'load'});
-      await page.waitForFunction(() => document.activeElement?.id === 'Text1_0');
-      assert.equal(await labelText(page), table.byId.Label1_0.text);
+      await reloaded(page, 'with the whole new build served');
+      assert.equal(await step('the label read', labelText(page)), table.byId.Label1_0.text);
       assert.equal(await update(), 'installed');
       assert.deepEqual(page.pageErrors, []);
 
       // Once that page is closed, the next visit gets the new build, and the
       // old cache is gone.
-      await page.close();
+      await step('the old page closed', page.close());
       await settled(helper, scope);
-      page = await openPage(context, scope);
-      assert.equal(await labelText(page), table.byId.Label1_0.text + ' (2)');
+      page = await step('the new build opened', openPage(context, scope));
+      assert.equal(await step('the label read', labelText(page)),
+          table.byId.Label1_0.text + ' (2)');
       const now = await cacheNames();
       assert.equal(now.length, 1);
       assert.notEqual(now[0], first[0]);
       assert.deepEqual(page.pageErrors, []);
     } finally {
-      await context.close();
+      await step('the context closed', context.close());
       await server.close();
       rmSync(folder, {recursive: true, force: true});
     }

@@ -119,8 +119,20 @@ test('the picture is the window, pixel for pixel, and goes when the window comes
         const base = `${engine.name}-${name.replace(/\W+/g, '-')}`;
         writeFileSync(join(shots, `${base}-picture.png`), picture);
         writeFileSync(join(shots, `${base}-window.png`), window);
+        writeFileSync(join(shots, `${base}-differences.txt`),
+            differ.map((point) => point.join(' ')).join('\n') + '\n');
+        // Where they lie, beside the text box, whose scroll bar WebKitGTK
+        // shows for a while after a page is shown and then fades out.
+        const box = await page.$eval('#Text1_0', (text) => {
+          const {left, top, right, bottom} = text.getBoundingClientRect();
+          return [left, top, right, bottom].map(Math.round).join(', ');
+        });
+        const xs = differ.map(([x]) => x);
+        const ys = differ.map(([, y]) => y);
         assert.fail(`${name}: the picture differs from the window at ${differ.length} points, ` +
-            `the first ${differ[0]}; both are in ${shots}`);
+            `from (${Math.min(...xs)}, ${Math.min(...ys)}) to (${Math.max(...xs)}, ` +
+            `${Math.max(...ys)}), the text box at (${box}); both shots and the points are in ` +
+            `${shots}`);
       }
     } finally {
       await early.close();
