@@ -40,6 +40,9 @@ const lacking = {
     deviceScale: 'WebKitWebDriver cannot change the screen\'s pixels to the point',
     narrowViewport: 'MiniBrowser\'s window is never narrower than its tool bar: no viewport ' +
         'below about 450 pixels across',
+    steadyScrollBar: 'WebKitGTK lays the text box\'s scroll bar over its text for a while ' +
+        'after a page is shown, then fades it: the bar\'s strip is left out when two shots ' +
+        'are compared',
   },
 };
 export const engine = {name: engineName, lacks: lacking[engineName] ?? {}};

@@ -112,7 +112,17 @@ test('the picture is the window, pixel for pixel, and goes when the window comes
       // The window as the picture shows it: without the focus in the text box.
       await page.evaluate(() => document.activeElement.blur());
       const window = await stillScreenshot(page);
-      const differ = differences(picture, window);
+      // The strip at the text box's right edge, inside it, where WebKitGTK's
+      // scroll bar comes and fades on a clock of its own.
+      const bar = await page.$eval('#Text1_0', (text) => {
+        const {top, right, bottom} = text.getBoundingClientRect();
+        return {left: Math.floor(right) - 12, right: Math.ceil(right), top: Math.floor(top),
+          bottom: Math.ceil(bottom)};
+      });
+      if (engine.lacks.steadyScrollBar) console.log(`# ${engine.lacks.steadyScrollBar}`);
+      const differ = differences(picture, window).filter(([x, y]) =>
+        !engine.lacks.steadyScrollBar ||
+        !(x >= bar.left && x < bar.right && y >= bar.top && y < bar.bottom));
       if (differ.length > strayPoints) {
         const shots = process.env.MEMORY_TYPES_SHOTS;
         mkdirSync(shots, {recursive: true});
