@@ -165,7 +165,10 @@ class WaylandWindow(unittest.TestCase):
     def click(self, point):
         # The pointer first rests where it clicks: Qt's title bar acts only on
         # a press that comes after the pointer has entered it.
+        # From outside the window first, so that each click brings a fresh
+        # enter, even when the pointer rests there from the click before.
         # Without --sync, which waits for ever when the pointer is there already.
+        self.desktop.run(["xdotool", "mousemove", "0", "0"])
         self.desktop.run(["xdotool", "mousemove", *map(str, point)])
         time.sleep(0.15)
         self.desktop.run(["xdotool", "click", "1"])
