@@ -367,19 +367,20 @@ void MainForm::SetShareDisplay(std::int32_t value) {
 }
 
 void MainForm::describeShownShare(std::int32_t value) {
-    const auto selected = layout::checkedOption([this](std::size_t position) {
-        return static_cast<const QRadioButton*>(widgets_[position])->isChecked();
-    });
+    const auto selected =
+        layout::checkedOption([this](std::size_t position) { return isChecked(position); });
     descriptions_.show(selected, value, [this](std::size_t position, const std::string& text) {
         // Raises the change for a screen reader.
         widgets_[position]->setAccessibleDescription(QString::fromStdString(text));
     });
 }
 
+bool MainForm::isChecked(std::size_t position) const {
+    return static_cast<const QRadioButton*>(widgets_[position])->isChecked();
+}
+
 layout::CheckedOptions MainForm::checkedOptions() const {
-    return layout::checkedOptions([this](std::size_t position) {
-        return static_cast<const QRadioButton*>(widgets_[position])->isChecked();
-    });
+    return layout::checkedOptions([this](std::size_t position) { return isChecked(position); });
 }
 
 // Tab and Shift+Tab go round the layout's tab stops.

@@ -47,6 +47,8 @@ private:
     QWidget* createLabel(const layout::ControlSpec& entry, QWidget* container);
     void placeOnScreen();
     void describeShownShare(std::int32_t value);
+    // Whether the option button at `position` in the layout is checked.
+    bool isChecked(std::size_t position) const;
     layout::CheckedOptions checkedOptions() const;
 
     // The widget made from the layout's control `name` item `index`, or nullptr.

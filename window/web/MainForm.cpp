@@ -21,9 +21,12 @@ int positionOf(std::size_t position) {
     return static_cast<int>(position);
 }
 
+bool isChecked(std::size_t position) {
+    return page::isChecked(positionOf(position));
+}
+
 layout::CheckedOptions checkedOptions() {
-    return layout::checkedOptions(
-        [](std::size_t position) { return page::isChecked(positionOf(position)); });
+    return layout::checkedOptions(isChecked);
 }
 
 void setBackground(int position, std::uint32_t bgr) {
@@ -179,8 +182,7 @@ void MainForm::SetShareDisplay(std::int32_t value) {
         throw runtime_errors::invalidPropertyValue();
     }
     page::setValue(positionOf(*kPosition), value);
-    const auto selected = layout::checkedOption(
-        [](std::size_t position) { return page::isChecked(positionOf(position)); });
+    const auto selected = layout::checkedOption(isChecked);
     descriptions_.show(selected, value, [](std::size_t position, const std::string& text) {
         page::setDescription(positionOf(position), text);
     });

@@ -516,10 +516,12 @@ HWND MainForm::option(std::int16_t index) const {
     return children_[*position];
 }
 
+bool MainForm::isChecked(std::size_t position) const {
+    return SendMessageW(children_[position], BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
 layout::CheckedOptions MainForm::checkedOptions() const {
-    return layout::checkedOptions([this](std::size_t position) {
-        return SendMessageW(children_[position], BM_GETCHECK, 0, 0) == BST_CHECKED;
-    });
+    return layout::checkedOptions([this](std::size_t position) { return isChecked(position); });
 }
 
 void MainForm::SelectOption(std::int16_t index) {
@@ -546,9 +548,8 @@ void MainForm::SetShareDisplay(std::int32_t value) {
     }
     SendMessageW(slider, TBM_SETPOS, TRUE, static_cast<LPARAM>(value));
     annotateShare();
-    const auto selected = layout::checkedOption([this](std::size_t position) {
-        return SendMessageW(children_[position], BM_GETCHECK, 0, 0) == BST_CHECKED;
-    });
+    const auto selected =
+        layout::checkedOption([this](std::size_t position) { return isChecked(position); });
     descriptions_.show(selected, value, [this](std::size_t position, const std::string& text) {
         annotations_.setDescription(children_[position], text);
     });

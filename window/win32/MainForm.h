@@ -67,6 +67,8 @@ private:
     void onScroll(HWND from);
     void onDpiChanged(int dpi, const RECT& suggested);
     void annotateShare();
+    // Whether the option button at `position` in the layout is checked.
+    bool isChecked(std::size_t position) const;
     layout::CheckedOptions checkedOptions() const;
     LRESULT onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lParam);
     void onActivate(bool active);
