@@ -152,7 +152,7 @@ TEST(Geometry, EveryControlIsWholePixelsAtItsReferencePlace) {
         EXPECT_EQ(layout::twipsToPixels(r.top), expected.top);
         EXPECT_EQ(layout::twipsToPixels(r.width), expected.width);
         EXPECT_EQ(layout::twipsToPixels(r.height), expected.height);
-        const layout::ControlSpec* container = layout::containerOf(entry);
+        const layout::ControlProperties* container = layout::containerOf(entry);
         EXPECT_EQ(container != nullptr ? layout::objectName(*container) : std::string(),
                   expected.container);
         EXPECT_EQ(entry.visible, expected.visible);
@@ -202,7 +202,7 @@ TEST(Geometry, OneLookupByNameAndIndexAndTheTabOrder) {
 }
 
 TEST(Geometry, NoTwoVisibleControlsOverlapAndOptionsTouch) {
-    std::vector<const layout::ControlSpec*> visible;
+    std::vector<const layout::ControlProperties*> visible;
     for (const auto& entry : layout::kControls) {
         if (entry.visible) {
             visible.push_back(&entry);

@@ -22,7 +22,7 @@ std::string rgb(std::uint32_t bgr) {
 }  // namespace
 
 int main() {
-    const layout::WindowSpec& form = layout::kMainForm;
+    const layout::WindowProperties& form = layout::kMainForm;
     std::string out =
         "{\"caption\":" + jsonQuoted(layout::windowCaption()) +
         ",\"programName\":" + jsonQuoted(layout::programName()) +
@@ -35,10 +35,10 @@ int main() {
         jsonQuoted(EventBoundary::reportLine(runtime_errors::subscriptOutOfRange())) +
         ",\"controls\":[";
     bool first = true;
-    for (const layout::ControlSpec& entry : layout::kControls) {
+    for (const layout::ControlProperties& entry : layout::kControls) {
         int left = layout::twipsToPixels(entry.rect.left);
         int top = layout::twipsToPixels(entry.rect.top);
-        if (const layout::ControlSpec* container = layout::containerOf(entry)) {
+        if (const layout::ControlProperties* container = layout::containerOf(entry)) {
             left += layout::twipsToPixels(container->rect.left);
             top += layout::twipsToPixels(container->rect.top);
         }

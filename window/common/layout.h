@@ -48,7 +48,7 @@ struct TwipsRect {
 inline constexpr int kNoIndex = -1;     // a single control, not an array item
 inline constexpr int kNoTabIndex = -1;  // the timer has no place in the tab order
 
-struct ControlSpec {
+struct ControlProperties {
     std::string_view name;
     int index = kNoIndex;
     ControlKind kind = ControlKind::Label;
@@ -135,7 +135,7 @@ inline constexpr std::string_view kText1Item1 = detail::view(detail::kText1Item1
 
 // ---- the window ------------------------------------------------------------
 
-struct FontSpec {
+struct WindowFont {
     std::string_view face;
     int pointSize;
     int weight;
@@ -145,20 +145,20 @@ struct FontSpec {
     int charset;  // 204: Cyrillic
 };
 
-struct WindowSpec {
+struct WindowProperties {
     std::string_view name;
     std::string_view title;  // the caption is the web-site address, a space, the title
     int clientWidthTwips;
     int clientHeightTwips;
     std::uint32_t backColor;
-    FontSpec font;
+    WindowFont font;
     bool resizable;  // fixed single border
     bool minButton;
     bool maxButton;
     bool centredOnScreen;
 };
 
-inline constexpr WindowSpec kMainForm{
+inline constexpr WindowProperties kMainForm{
     .name = "MainForm",
     .title = "Философия - Психология, запомняне",
     .clientWidthTwips = 6915,
@@ -188,16 +188,16 @@ std::string windowCaption();
 // A frame's caption stands in its top edge, interrupting the etched border:
 // this far from the frame's left, with this much of the frame's colour on
 // either side of the text.
-struct FrameCaptionSpec {
+struct FrameCaptionPlacement {
     int leftTwips;
     int paddingTwips;
 };
-inline constexpr FrameCaptionSpec kFrameCaption{.leftTwips = 90, .paddingTwips = 30};
+inline constexpr FrameCaptionPlacement kFrameCaption{.leftTwips = 90, .paddingTwips = 30};
 
 // ---- the controls, in creation order (a container before its contents) ------
 // The order of the table is the order in which a back-end creates them.
 
-inline constexpr std::array<ControlSpec, 10> kControls{{
+inline constexpr std::array<ControlProperties, 10> kControls{{
     {.name = "Frame1",
      .kind = ControlKind::Frame,
      .rect = {1440, 600, 4095, 1695},
@@ -310,7 +310,7 @@ constexpr std::array<std::size_t, kControls.size()> tabOrder() {
 // How many items the control array `name` has.
 constexpr int itemCount(std::string_view name) {
     int count = 0;
-    for (const ControlSpec& entry : kControls) {
+    for (const ControlProperties& entry : kControls) {
         count += entry.name == name ? 1 : 0;
     }
     return count;
@@ -319,7 +319,7 @@ constexpr int itemCount(std::string_view name) {
 // What assistive technology calls the control: its own accessible name, else
 // the caption of a frame, an option button or a label; empty for the rest (the
 // timer, the hidden text box), which a screen reader never meets.
-constexpr std::string_view accessibleName(const ControlSpec& entry) {
+constexpr std::string_view accessibleName(const ControlProperties& entry) {
     if (!entry.accessibleName.empty()) {
         return entry.accessibleName;
     }
@@ -342,16 +342,16 @@ std::string shareText(int percent);
 std::string shareOfPeople(int percent);
 
 // The control `name` item `index`; std::out_of_range when the layout has none.
-const ControlSpec& control(std::string_view name, int index = kNoIndex);
+const ControlProperties& control(std::string_view name, int index = kNoIndex);
 
 // The container's own entry, for a control inside Frame1; nullptr for the window.
-const ControlSpec* containerOf(const ControlSpec& entry);
+const ControlProperties* containerOf(const ControlProperties& entry);
 
 // The kind's name for other programs' eyes: "frame", "option", "timer",
 // "textBox", "slider", "label".
 std::string_view kindName(ControlKind kind);
 
 // "Option1_2" for an array item, "Frame1" for a single control.
-std::string objectName(const ControlSpec& entry);
+std::string objectName(const ControlProperties& entry);
 
 }  // namespace layout
