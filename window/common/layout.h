@@ -137,6 +137,10 @@ inline constexpr std::string_view kOptionCaptions[4] = {detail::kCaption0, detai
                                                         detail::kCaption2, detail::kCaption3};
 inline constexpr std::string_view kLabel1Caption = detail::kLabelCaption;
 inline constexpr std::string_view kFrame1Caption = detail::kFrameCaption;
+// The one button of the report of an unhandled error, in the window's
+// language, on every back-end whose report can be given its own word (the
+// Win32 message box shows the system's).
+inline constexpr std::string_view kReportButtonText = "Добре";
 inline constexpr std::string_view kText1Item0 = detail::view(detail::kText1Item0);
 inline constexpr std::string_view kText1Item1 = detail::view(detail::kText1Item1);
 
