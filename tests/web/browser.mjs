@@ -40,6 +40,11 @@ const lacking = {
     deviceScale: 'WebKitWebDriver cannot change the screen\'s pixels to the point',
     narrowViewport: 'MiniBrowser\'s window is never narrower than its tool bar: no viewport ' +
         'below about 450 pixels across',
+    touch: 'WebKitGTK\'s pointer is the X server\'s mouse, and WebKitWebDriver emulates no ' +
+        'touch screen',
+    minimumFontSize: 'MiniBrowser takes no minimum font size on its command line and ' +
+        'WebKitWebDriver sets none: a reader\'s style sheet that makes every text 24 pixels ' +
+        'at least stands for it',
     steadyScrollBar: 'WebKitGTK lays the text box\'s scroll bar over its text for a while ' +
         'after a page is shown, then fades it: the bar\'s strip is left out when two shots ' +
         'are compared',
@@ -88,13 +93,17 @@ export function miniBrowserPath() {
   throw new Error('no MiniBrowser found: set MEMORY_TYPES_MINIBROWSER');
 }
 
-async function launchChromium() {
+// A reader's settings that a browser takes at its start: `minimumFontSize`
+// (in pixels) and `coarsePointer` (a touch screen as the primary pointer;
+// Chromium's pages are given it with their viewport, `hasTouch`).
+async function launchChromium({minimumFontSize} = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'memory-types-chromium-'));
   const args = [
     '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-default-apps',
     '--font-render-hinting=none', '--force-color-profile=srgb', `--user-data-dir=${profile}`,
   ];
+  if (minimumFontSize) args.push(`--blink-settings=minimumFontSize=${minimumFontSize}`);
   // Chromium refuses its sandbox to root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
@@ -116,22 +125,33 @@ async function launchChromium() {
   return browser;
 }
 
-async function launchFirefox() {
+async function launchFirefox({minimumFontSize, coarsePointer} = {}) {
+  const prefs = {};
+  if (minimumFontSize) {
+    for (const script of ['x-cyrillic', 'x-western']) {
+      prefs[`font.minimum-size.${script}`] = minimumFontSize;
+    }
+  }
+  // The pointer's capabilities: 1 is coarse, without hover.
+  if (coarsePointer) prefs['ui.primaryPointerCapabilities'] = 1;
   // puppeteer makes (and removes) a profile of its own, with the updates,
   // telemetry and other services of the browser turned off.
   return puppeteer.launch({
     browser: 'firefox',
     executablePath: firefoxPath(),
     headless: true,
+    extraPrefsFirefox: prefs,
     defaultViewport: {width: 800, height: 600},
   });
 }
 
 // The browser of `name` (MEMORY_TYPES_ENGINE's by default). Its pages are
 // puppeteer's, or for WebKit pages of the same shape.
-export async function launch(name = engineName) {
-  if (name === 'chromium') return launchChromium();
-  if (name === 'firefox') return launchFirefox();
+export async function launch(name = engineName, settings = {}) {
+  if (name === 'chromium') return launchChromium(settings);
+  if (name === 'firefox') return launchFirefox(settings);
+  if (name === 'webkit' && settings.minimumFontSize) throw new Error(engine.lacks.minimumFontSize);
+  if (name === 'webkit' && settings.coarsePointer) throw new Error(engine.lacks.touch);
   if (name === 'webkit') return WebKitBrowser.launch();
   throw new Error(`no engine ${name}`);
 }
