@@ -676,13 +676,18 @@ const axeSource = readFileSync(new URL('./node_modules/axe-core/axe.min.js', imp
 
 // The accessibility audit of the page as it is now: each rule that fails, as
 // {id, impact, targets}. axe-core goes into the page by the driver, which the
-// page's policy does not stop.
+// page's policy does not stop. It runs the rules of WCAG 2.2 up to AA and
+// the best practices, with the target size, which axe leaves out unless
+// asked.
 export async function audit(page) {
   if (!await page.evaluate(() => typeof window.axe === 'object')) {
     await page.evaluate(`${axeSource};0`);
   }
   return page.evaluate(async () => {
-    const results = await window.axe.run(document, {resultTypes: ['violations']});
+    const results = await window.axe.run(document, {resultTypes: ['violations'],
+      runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa',
+        'best-practice']},
+      rules: {'target-size': {enabled: true}}});
     return results.violations.map((violation) => ({
       id: violation.id,
       impact: violation.impact,
@@ -749,6 +754,19 @@ export function decodePng(png) {
                           : Array.from(pixels.subarray(start, start + 3));
     },
   };
+}
+
+// WCAG's contrast ratio of two colours, [red, green, blue] each.
+export function contrast(one, other) {
+  const luminance = (colour) => {
+    const [r, g, b] = colour.map((value) => {
+      const c = value / 255;
+      return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(one), luminance(other)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
 }
 
 // The colour of each point of a screenshot of `page`, as [red, green, blue].

@@ -7,8 +7,8 @@ import {mkdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {decodePng, engine, heard, launch, layoutTable, openPage, pixelsAt, places, reference, resize,
-  serve, servedPage, sliderTarget, waitForTick} from './browser.mjs';
+import {contrast, decodePng, engine, heard, launch, layoutTable, openPage, pixelsAt, places,
+  reference, resize, serve, servedPage, sliderTarget, waitForTick} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -425,6 +425,213 @@ test('in the column and under a finger, every target is 44 by 44 pixels at least
     await touchBrowser?.close();
   }
   await backToDesktop();
+});
+
+// A reader's text spacing (WCAG 1.4.12), as the text-spacing bookmarklet
+// sets it: a style sheet of the reader's that wins over the page's own. It
+// goes in through the style sheets' interface, which the page's policy does
+// not stop; `larger` is the stand-in for a minimum font size of 24 pixels
+// where the engine takes none.
+const textSpacing = '*{line-height:1.5!important;letter-spacing:0.12em!important;' +
+    'word-spacing:0.16em!important}p{margin-bottom:2em!important}';
+const larger = '*{font-size:max(24px,1em)!important}';
+const addReaderStyle = (on, css) => on.evaluate((text) => {
+  const sheet = new CSSStyleSheet();
+  sheet.replaceSync(text);
+  document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+  return new Promise((resolve) =>
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))));
+}, css);
+
+// Every text that is cut off (outside its own box, or its box outside the
+// window or the viewport), and every two texts or boxes that overlap.
+const cutOrOverlapping = (on) => on.evaluate((ids) => {
+  const rectOf = (rect) => [rect.left, rect.top, rect.right, rect.bottom];
+  const inside = (inner, outer) => inner[0] >= outer[0] - 1 && inner[1] >= outer[1] - 1 &&
+      inner[2] <= outer[2] + 1 && inner[3] <= outer[3] + 1;
+  const overlap = (a, b) => Math.min(a[2], b[2]) - Math.max(a[0], b[0]) > 1 &&
+      Math.min(a[3], b[3]) - Math.max(a[1], b[1]) > 1;
+  const textOf = (element) => {
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    const rects = [...range.getClientRects()].filter((rect) => rect.width > 0).map(rectOf);
+    return [Math.min(...rects.map((r) => r[0])), Math.min(...rects.map((r) => r[1])),
+      Math.max(...rects.map((r) => r[2])), Math.max(...rects.map((r) => r[3]))];
+  };
+  const form = rectOf(document.getElementById('MainForm').getBoundingClientRect());
+  const view = [0, 0, document.documentElement.clientWidth, Infinity];
+  const problems = [];
+  const texts = [];
+  const boxes = [];
+  for (const id of ids) {
+    const control = document.getElementById(id);
+    const box = control.type === 'radio' ? control.closest('label') : control;
+    const rect = rectOf(box.getBoundingClientRect());
+    boxes.push([id, rect]);
+    if (!inside(rect, form) || !inside(rect, view)) problems.push(`${id}'s box is cut off`);
+    const text = control.type === 'radio' ? box.querySelector('span')
+      : control.tagName === 'FIELDSET' ? control.querySelector('legend') : control;
+    if (text.tagName === 'TEXTAREA' || text.tagName === 'INPUT') continue;
+    const shown = textOf(text);
+    if (!inside(shown, rectOf(box.getBoundingClientRect()))) problems.push(`${id}'s text is cut off`);
+    texts.push([id, shown]);
+  }
+  for (let i = 0; i < texts.length; ++i) {
+    for (let j = i + 1; j < texts.length; ++j) {
+      if (overlap(texts[i][1], texts[j][1])) problems.push(`${texts[i][0]} over ${texts[j][0]}`);
+    }
+  }
+  // The boxes, but the frame and the options inside it.
+  for (let i = 0; i < boxes.length; ++i) {
+    for (let j = i + 1; j < boxes.length; ++j) {
+      if (boxes[i][0] === 'Frame1' && boxes[j][0].startsWith('Option1')) continue;
+      if (overlap(boxes[i][1], boxes[j][1])) problems.push(`${boxes[i][0]} over ${boxes[j][0]}`);
+    }
+  }
+  const html = document.documentElement;
+  if (html.scrollWidth > html.clientWidth) problems.push('the page scrolls across');
+  return problems;
+}, readingOrder);
+
+test('under a reader\'s text spacing or a minimum font size of 24 pixels nothing is cut off ' +
+    'and no two texts overlap, in both layouts', async (t) => {
+  // Each layout where the engine can show it: the column on a phone, or on
+  // a low window.
+  const layouts = [['the window', {width: 800, height: 600}],
+    ['the column', engine.lacks.narrowViewport ? {width: 800, height: 320}
+                                               : {width: 360, height: 640}]];
+  const readers = [['text spacing', async () => ({on: page, css: textSpacing})],
+    ['a minimum font size of 24 pixels', async () => {
+      if (engine.lacks.minimumFontSize) {
+        t.diagnostic(engine.lacks.minimumFontSize);
+        return {on: page, css: larger};
+      }
+      const reader = await launch(engine.name, {minimumFontSize: 24});
+      return {on: await openPage(reader, server.url), reader};
+    }]];
+  for (const [style, start] of readers) {
+    for (const [layout, viewport] of layouts) {
+      const what = `${style}, ${layout} at ${viewport.width}x${viewport.height}`;
+      const {on, css, reader} = await start();
+      try {
+        await resize(on, viewport);
+        if (css) await addReaderStyle(on, css);
+        assert.equal(await on.evaluate((width) => getComputedStyle(
+            document.getElementById('Frame1')).width === `${width}px` ? 'the window'
+          : 'the column', table.byId.Frame1.rect[2]), layout, what);
+        assert.deepEqual(await cutOrOverlapping(on), [], what);
+      } finally {
+        if (reader) await reader.close();
+        if (css) {
+          await page.evaluate(() => {
+            document.adoptedStyleSheets = document.adoptedStyleSheets.slice(0, -1);
+          });
+        }
+      }
+    }
+  }
+  await backToDesktop();
+});
+
+// The most that any point of `points` stands out against `background`, on
+// the screenshot `image`.
+const standsOut = (image, points, background) =>
+  Math.max(...points.map(([x, y]) => contrast(image.at(x, y), background)));
+
+test('the radio rings, the slider\'s track and thumb and the frame\'s edge stand out at 3:1 ' +
+    'against what is next to them, in both layouts', async (t) => {
+  const window = table.background;
+  const layouts = [['the window', {width: 800, height: 600}],
+    ['the column', engine.lacks.narrowViewport ? {width: 800, height: 320}
+                                               : {width: 360, height: 640}]];
+  for (const [layout, viewport] of layouts) {
+    await resize(page, viewport);
+    await page.click('#Option1_0');
+    // The slider's thumb at 10, away from where the track is sampled.
+    const rects = await page.evaluate(() => Object.fromEntries(['Option1_0', 'Option1_1',
+      'Option1_2', 'Option1_3', 'Slider1_0', 'Frame1'].map((id) => {
+      const rect = document.getElementById(id).getBoundingClientRect();
+      return [id, [rect.left, rect.top, rect.right, rect.bottom].map(Math.round)];
+    })));
+    const image = decodePng(await page.screenshot({encoding: 'binary'}));
+    const area = ([left, top, right, bottom]) => {
+      const points = [];
+      for (let y = top; y < bottom; ++y) for (let x = left; x < right; ++x) points.push([x, y]);
+      return points;
+    };
+    const ratios = {};
+    for (const index of [0, 1, 2, 3]) {
+      const id = `Option1_${index}`;
+      ratios[`${id}'s ring`] = standsOut(image, area(rects[id]), table.byId[id].background);
+    }
+    const [left, top, right, bottom] = rects.Slider1_0;
+    const across = (x) => area([Math.round(x), top, Math.round(x) + 1, bottom]);
+    ratios.thumb = standsOut(image, across(left + (right - left) * 0.1 + 2), window);
+    ratios.track = standsOut(image, across(left + (right - left) * 0.7), window);
+    const frame = rects.Frame1;
+    const middle = Math.round((frame[0] + frame[2]) / 2);
+    ratios['the frame\'s edge'] = standsOut(image,
+        area([middle, frame[3] - 4, middle + 1, frame[3]]), window);
+    t.diagnostic(`${layout}: ${Object.entries(ratios).map(([part, ratio]) =>
+      `${part} ${ratio.toFixed(2)}`).join(', ')}`);
+    for (const [part, ratio] of Object.entries(ratios)) {
+      assert.ok(ratio >= 3, `${layout}: ${part} at ${ratio.toFixed(2)}:1`);
+    }
+  }
+  await backToDesktop();
+});
+
+// Each text's colour against the first background behind it, as the page
+// computes them.
+const textContrasts = () => page.evaluate(() => {
+  const rgb = (value) => value.match(/[\d.]+/g).slice(0, 4).map(Number);
+  const behind = (element) => {
+    for (let at = element; at; at = at.parentElement) {
+      const colour = rgb(getComputedStyle(at).backgroundColor);
+      if (colour.length < 4 || colour[3] > 0) return colour.slice(0, 3);
+    }
+    return [255, 255, 255];
+  };
+  return ['#Label1_0', '#Frame1 > legend', '#Option1_0 + span', '#Option1_1 + span',
+    '#Option1_2 + span', '#Option1_3 + span', '#Text1_0'].map((selector) => {
+    const element = document.querySelector(selector);
+    return [selector, rgb(getComputedStyle(element).color).slice(0, 3), behind(element)];
+  });
+});
+
+test('every text at 4.5:1 against what is behind it in a light or a dark scheme; with forced ' +
+    'colours the system\'s colours in place of the fixed ones',
+{skip: engine.name !== 'chromium' && 'only Chromium\'s driver emulates colour schemes and ' +
+    'forced colours'}, async () => {
+  const client = await page.createCDPSession();
+  try {
+    for (const features of [[{name: 'prefers-color-scheme', value: 'light'}],
+      [{name: 'prefers-color-scheme', value: 'dark'}],
+      [{name: 'forced-colors', value: 'active'}, {name: 'prefers-color-scheme', value: 'dark'}],
+      [{name: 'forced-colors', value: 'active'}, {name: 'prefers-color-scheme', value: 'light'}]]) {
+      await client.send('Emulation.setEmulatedMedia', {features});
+      const what = features.map(({name, value}) => `${name}: ${value}`).join(', ');
+      for (const [selector, colour, background] of await textContrasts()) {
+        const ratio = contrast(colour, background);
+        assert.ok(ratio >= 4.5, `${what}: ${selector} at ${ratio.toFixed(2)}:1 ` +
+            `(${colour} on ${background})`);
+      }
+      if (features[0].name !== 'forced-colors') continue;
+      // The options' fixed backgrounds are gone from the screen.
+      const {window} = await places(page, []);
+      const points = shown.filter((control) => control.id.startsWith('Option1')).map(
+          ({rect: [left, top, width]}) => [Math.round(window[0] + left + width - 3),
+            Math.round(window[1] + top + 3)]);
+      const colours = await pixelsAt(page, points);
+      for (const [i, colour] of colours.entries()) {
+        assert.notDeepEqual(colour, shown.filter((c) => c.id.startsWith('Option1'))[i].background,
+            `${what}: a fixed background`);
+      }
+    }
+  } finally {
+    await client.send('Emulation.setEmulatedMedia', {features: []});
+    await client.detach();
+  }
 });
 
 // Where the window's background colour is on a screenshot, as

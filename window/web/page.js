@@ -77,7 +77,11 @@ mergeInto(LibraryManager.library, {
       'main input[type=range]::-moz-range-thumb{box-sizing:border-box;width:var(--thumb-width);' +
       'height:var(--thumb-height);border:none;border-radius:2px;background:#000}' +
       '}' +
-      'main :focus-visible{outline:2px solid #00007f;outline-offset:0}',
+      'main :focus-visible{outline:2px solid #00007f;outline-offset:0}' +
+      // The report's button, outside the window: a target of 24 pixels at
+      // least, 44 under a finger.
+      'dialog button{min-width:24px;min-height:24px}' +
+      '@media (pointer:coarse){dialog button{min-width:44px;min-height:44px}}',
 
     // The sheet goes in through the style sheets' own interface, which the
     // page's policy lets in as it does inline styles set by the script.
