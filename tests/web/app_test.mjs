@@ -76,14 +76,23 @@ async function reloaded(page, what) {
 }
 
 
-test('the manifest: named as the window, in Bulgarian, its colours, the three icons', async () => {
+// The window's own words without the web address that starts its caption.
+const title = table.caption.slice(table.caption.indexOf(' ') + 1);
+const description = table.byId.Label1_0.text;
+
+test('the manifest: its own identity, named as the window in Bulgarian, its colours, the three icons',
+    async () => {
   const manifest = JSON.parse(readFileSync(join(shipped, 'manifest.webmanifest'), 'utf8'));
   const colour = '#' + table.background.map((c) => c.toString(16).padStart(2, '0')).join('');
-  assert.deepEqual({...manifest, icons: undefined}, {
-    name: table.caption, short_name: table.programName, lang: 'bg', dir: 'ltr',
+  assert.deepEqual({...manifest, short_name: undefined, icons: undefined}, {
+    id: table.programName, name: title, description, lang: 'bg', dir: 'ltr',
     start_url: './', scope: './', display: 'standalone', background_color: colour,
-    theme_color: colour, icons: undefined,
+    theme_color: colour, short_name: undefined, icons: undefined,
   });
+  // The short name, which a launcher shows under the icon: a word of the
+  // title, in Cyrillic, short enough to be shown whole (12 characters).
+  assert.ok(title.split(/[\s,-]+/).includes(manifest.short_name), manifest.short_name);
+  assert.match(manifest.short_name, /^[\u0400-\u04ff]{1,12}$/u);
   // Each icon is a PNG of the size that it claims.
   const icons = manifest.icons.map((icon) => {
     const png = Buffer.from(icon.src.replace(/^data:image\/png;base64,/, ''), 'base64');
@@ -92,6 +101,14 @@ test('the manifest: named as the window, in Bulgarian, its colours, the three ic
   });
   assert.deepEqual(icons, [['192x192', 'any', '192x192'], ['512x512', 'any', '512x512'],
     ['512x512', 'maskable', '512x512']]);
+});
+
+test('both pages describe themselves in the window\'s words, as the manifest does', () => {
+  for (const file of [join(shipped, 'index.html'), process.env.MEMORY_TYPES_SINGLE_FILE]) {
+    const html = readFileSync(file, 'utf8');
+    const found = [...html.matchAll(/<meta name="description" content="([^"]*)">/g)];
+    assert.deepEqual(found.map((match) => match[1]), [description], file);
+  }
 });
 
 test('Chromium finds the served page installable', async () => {
@@ -104,6 +121,9 @@ test('Chromium finds the served page installable', async () => {
     const {installabilityErrors} = await step('the installability errors',
         session.send('Page.getInstallabilityErrors'));
     assert.deepEqual(installabilityErrors, []);
+    // The app is known by its manifest's id, whatever its start address.
+    const {appId} = await step('the app id', session.send('Page.getAppId'));
+    assert.equal(appId, server.url + table.programName);
     assert.deepEqual(page.consoleLines, []);
     assert.deepEqual(page.pageErrors, []);
   } finally {
@@ -113,8 +133,9 @@ test('Chromium finds the served page installable', async () => {
 });
 
 // A click on option `index` shows `share`, a slider set from outside is back
-// within a tick, the label is the shipped one, and nothing went wrong.
-async function worksWithItsTimer(page, index, share) {
+// within a tick, the label is `label` (the shipped one's by default), and
+// nothing went wrong.
+async function worksWithItsTimer(page, index, share, label = table.byId.Label1_0.text) {
   await step(`a click on option ${index}`, page.click(`#Option1_${index}`));
   assert.equal(await step('the slider read', page.$eval('#Slider1_0', (slider) => slider.value)),
       share);
@@ -122,7 +143,7 @@ async function worksWithItsTimer(page, index, share) {
   await step(`the slider back at ${share} within a tick`, page.waitForFunction(
       (wanted) => document.getElementById('Slider1_0').value === wanted,
       {timeout: 5000, polling: 5}, share));
-  assert.equal(await step('the label read', labelText(page)), table.byId.Label1_0.text);
+  assert.equal(await step('the label read', labelText(page)), label);
   assert.deepEqual(page.pageErrors, []);
 }
 
