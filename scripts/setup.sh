@@ -32,6 +32,8 @@ packages=(
     util-linux
     # the desktop files and the Debian package, and the validators that check them
     dpkg-dev desktop-file-utils appstream lintian gzip
+    # the served page's zip in the release, with its times, modes and order fixed
+    zip strip-nondeterminism
     # the Windows build: the i686 cross compiler, Wine (32-bit) to run its tests, and the
     # Linux readers of its resources (wrestool from icoutils, exiftool)
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 icoutils libimage-exiftool-perl

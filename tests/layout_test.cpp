@@ -152,10 +152,37 @@ TEST(Geometry, EveryControlIsWholePixelsAtItsReferencePlace) {
         EXPECT_EQ(layout::twipsToPixels(r.top), expected.top);
         EXPECT_EQ(layout::twipsToPixels(r.width), expected.width);
         EXPECT_EQ(layout::twipsToPixels(r.height), expected.height);
-        const layout::ControlSpec* container = layout::containerOf(entry);
+        const layout::ControlProperties* container = layout::containerOf(entry);
         EXPECT_EQ(container != nullptr ? layout::objectName(*container) : std::string(),
                   expected.container);
         EXPECT_EQ(entry.visible, expected.visible);
+    }
+}
+
+TEST(Geometry, PixelsRoundToTheNearestAsQtRoundsAFractionalScale) {
+    struct Case {
+        int twips;
+        int dpi;
+        int pixels;
+    };
+    // 17 px at 1.25 is 21.25; 241 px at 1.5 is 361.5, and a half rounds up.
+    for (const Case c :
+         {Case{255, 96, 17}, Case{255, 120, 21}, Case{3615, 144, 362}, Case{1695, 144, 170},
+          Case{6915, 120, 576}, Case{5175, 144, 518}, Case{6915, 192, 922}, Case{0, 144, 0}}) {
+        EXPECT_EQ(layout::twipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " at " << c.dpi;
+    }
+}
+
+TEST(Geometry, AControlsWindowRectangleIsItsContainersPlacePlusItsOwn) {
+    for (const reference::Control& expected : reference::kControls) {
+        SCOPED_TRACE(std::string(expected.id));
+        const reference::Control placed = reference::inWindow(expected);
+        const layout::PixelRect r =
+            layout::windowPixelRect(layout::control(expected.name, expected.index));
+        EXPECT_EQ(r.left, placed.left);
+        EXPECT_EQ(r.top, placed.top);
+        EXPECT_EQ(r.width, placed.width);
+        EXPECT_EQ(r.height, placed.height);
     }
 }
 
@@ -202,7 +229,7 @@ TEST(Geometry, OneLookupByNameAndIndexAndTheTabOrder) {
 }
 
 TEST(Geometry, NoTwoVisibleControlsOverlapAndOptionsTouch) {
-    std::vector<const layout::ControlSpec*> visible;
+    std::vector<const layout::ControlProperties*> visible;
     for (const auto& entry : layout::kControls) {
         if (entry.visible) {
             visible.push_back(&entry);

@@ -55,7 +55,7 @@ void fillBackground(QWidget* widget, std::uint32_t bgr) {
     widget->setAutoFillBackground(true);
 }
 
-void applyCommon(QWidget* widget, const layout::ControlSpec& entry) {
+void applyCommon(QWidget* widget, const layout::ControlProperties& entry) {
     // The table's order is the creation order, so a container exists before
     // what it holds.
     widget->setObjectName(QString::fromStdString(layout::objectName(entry)));
@@ -159,7 +159,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
               showUnhandledErrorReport(this, error);
           })) {
     readTopToBottom(this);  // before the title is set, which a screen reader hears of
-    const layout::WindowSpec& form = layout::kMainForm;
+    const layout::WindowProperties& form = layout::kMainForm;
     setObjectName(toQString(form.name));
     setWindowTitle(QString::fromStdString(layout::windowCaption()));
     setWindowIcon(compiledInIcon());
@@ -191,8 +191,8 @@ MainForm::~MainForm() = default;
 
 void MainForm::createControls() {
     for (std::size_t position = 0; position < layout::kControls.size(); ++position) {
-        const layout::ControlSpec& entry = layout::kControls[position];
-        const layout::ControlSpec* container = layout::containerOf(entry);
+        const layout::ControlProperties& entry = layout::kControls[position];
+        const layout::ControlProperties* container = layout::containerOf(entry);
         QWidget* parent = container != nullptr ? control(container->name, container->index) : this;
         QWidget* made = nullptr;
         switch (entry.kind) {
@@ -232,11 +232,11 @@ void MainForm::createControls() {
     }
 }
 
-QWidget* MainForm::createFrame(const layout::ControlSpec& entry, QWidget* container) {
+QWidget* MainForm::createFrame(const layout::ControlProperties& entry, QWidget* container) {
     return new FrameBox(toQString(entry.text), container);
 }
 
-QWidget* MainForm::createOption(const layout::ControlSpec& entry, QWidget* container) {
+QWidget* MainForm::createOption(const layout::ControlProperties& entry, QWidget* container) {
     // Marked before its caption is set: setting it is already news for a
     // screen reader, which then asks for the button's accessible interface.
     auto* button = new QRadioButton(container);
@@ -261,7 +261,7 @@ QWidget* MainForm::createOption(const layout::ControlSpec& entry, QWidget* conta
     return button;
 }
 
-void MainForm::createTimer(const layout::ControlSpec& entry) {
+void MainForm::createTimer(const layout::ControlProperties& entry) {
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QString::fromStdString(layout::objectName(entry)));
     timer1_->setInterval(entry.intervalMs);
@@ -270,7 +270,7 @@ void MainForm::createTimer(const layout::ControlSpec& entry) {
             [this] { boundary_.run([this] { logic_.Timer1_Timer(); }); });
 }
 
-QWidget* MainForm::createTextBox(const layout::ControlSpec& entry, QWidget* container) {
+QWidget* MainForm::createTextBox(const layout::ControlProperties& entry, QWidget* container) {
     if (!entry.multiLine) {
         auto* line = new QLineEdit(toQString(entry.text), container);
         line->setReadOnly(entry.readOnly);
@@ -302,7 +302,7 @@ QWidget* MainForm::createTextBox(const layout::ControlSpec& entry, QWidget* cont
     return box;
 }
 
-QWidget* MainForm::createSlider(const layout::ControlSpec& entry, QWidget* container) {
+QWidget* MainForm::createSlider(const layout::ControlProperties& entry, QWidget* container) {
     auto* slider = new QSlider(Qt::Horizontal, container);
     slider->setRange(entry.minimum, entry.maximum);
     slider->setTickInterval(entry.tickInterval);
@@ -316,7 +316,7 @@ QWidget* MainForm::createSlider(const layout::ControlSpec& entry, QWidget* conta
     return slider;
 }
 
-QWidget* MainForm::createLabel(const layout::ControlSpec& entry, QWidget* container) {
+QWidget* MainForm::createLabel(const layout::ControlProperties& entry, QWidget* container) {
     auto* label = new QLabel(toQString(entry.text), container);
     label->setAlignment((entry.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
     return label;
