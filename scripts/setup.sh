@@ -24,6 +24,8 @@ packages=(
     qt6-translations-l10n
     # a Wayland compositor and Qt's Wayland plug-in, for the suite that runs under them
     weston qt6-wayland
+    # Qt's GTK platform theme, which hands GTK's dark theme to the window in one suite
+    qt6-gtk-platformtheme
     # the file-system watch and the leak check of the end-to-end suites
     strace valgrind
     # the benchmarks' peers of the window: in GTK 3 (C) and in Tkinter
