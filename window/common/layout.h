@@ -16,9 +16,16 @@
 namespace layout {
 
 inline constexpr int kTwipsPerPixel = 15;  // at 96 dots per inch
+inline constexpr int kDefaultDpi = 96;
+inline constexpr int kTwipsPerInch = kTwipsPerPixel * kDefaultDpi;
 
-constexpr int twipsToPixels(int twips) {
-    return twips / kTwipsPerPixel;
+// Twips to pixels at `dpi` dots per inch, to the nearest pixel, halves away
+// from zero: how Qt rounds a device-independent position or size at a
+// fractional scale. At 96 dpi every value of the layout is a whole pixel.
+constexpr int twipsToPixels(int twips, int dpi = kDefaultDpi) {
+    const int scaled = twips * dpi;
+    const int half = kTwipsPerInch / 2;
+    return scaled >= 0 ? (scaled + half) / kTwipsPerInch : -((-scaled + half) / kTwipsPerInch);
 }
 
 struct Rgb {
@@ -346,6 +353,19 @@ const ControlProperties& control(std::string_view name, int index = kNoIndex);
 
 // The container's own entry, for a control inside Frame1; nullptr for the window.
 const ControlProperties* containerOf(const ControlProperties& entry);
+
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The control's rectangle in the window's client area, in pixels at `dpi`:
+// a control inside the frame has the frame's position added to its own, in
+// twips, before the one rounding; position and size are rounded each on its
+// own, as Qt rounds a widget's geometry.
+PixelRect windowPixelRect(const ControlProperties& entry, int dpi = kDefaultDpi);
 
 // The kind's name for other programs' eyes: "frame", "option", "timer",
 // "textBox", "slider", "label".

@@ -31,21 +31,10 @@ constexpr DWORD windowStyle() {
 }
 constexpr DWORD kWindowStyle = windowStyle();
 
-// The control's rectangle in the window's client area at `dpi`; an option
-// button stands inside the frame, so the frame's position is added to its
-// own, in twips, before the one rounding. Position and size are rounded each
-// on its own, as Qt rounds a widget's geometry.
+// The control's rectangle in the window's client area at `dpi`.
 RECT clientRect(const layout::ControlProperties& entry, int dpi) {
-    int left = entry.rect.left;
-    int top = entry.rect.top;
-    if (const layout::ControlProperties* container = layout::containerOf(entry)) {
-        left += container->rect.left;
-        top += container->rect.top;
-    }
-    const int x = dpi::twipsToPixels(left, dpi);
-    const int y = dpi::twipsToPixels(top, dpi);
-    return RECT{x, y, x + dpi::twipsToPixels(entry.rect.width, dpi),
-                y + dpi::twipsToPixels(entry.rect.height, dpi)};
+    const layout::PixelRect r = layout::windowPixelRect(entry, dpi);
+    return RECT{r.left, r.top, r.left + r.width, r.top + r.height};
 }
 
 // The option group starts at the option button that comes first in the tab
@@ -120,8 +109,8 @@ HFONT createWindowFont(int dpi) {
 // centred in the work area of the primary screen where the layout asks for
 // it, else where the system puts a new window.
 RECT placedWindowRect(int dpi) {
-    const SIZE client{dpi::twipsToPixels(layout::kMainForm.clientWidthTwips, dpi),
-                      dpi::twipsToPixels(layout::kMainForm.clientHeightTwips, dpi)};
+    const SIZE client{layout::twipsToPixels(layout::kMainForm.clientWidthTwips, dpi),
+                      layout::twipsToPixels(layout::kMainForm.clientHeightTwips, dpi)};
     const RECT outer = dpi::outerRect(client, kWindowStyle, kWindowExStyle, dpi);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
