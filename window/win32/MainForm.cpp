@@ -136,7 +136,7 @@ MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report)
               }
           },
           report ? std::move(report) : EventBoundary::ShowReport([this](const RuntimeError& error) {
-              showUnhandledErrorAndExit(hwnd_, error);
+              showUnhandledErrorReport(hwnd_, error);
           })) {
     const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     InitCommonControlsEx(&common);
