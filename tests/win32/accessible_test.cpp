@@ -273,12 +273,12 @@ TEST(Annotations, TheServiceStartsAtAClientsFirstQuestionAndGetsEveryText) {
         HWND text = form->child("Text1", 0);
         HWND slider = form->child("Slider1", 0);
         EXPECT_EQ(service.current(text, PROPID_ACC_NAME),
-                  toWide(layout::control("Text1", 0).accessibleName));
+                  toWide(reference::accessibleName("Text1_0")));
         EXPECT_EQ(service.current(slider, PROPID_ACC_NAME),
-                  toWide(layout::control("Slider1", 0).accessibleName));
+                  toWide(reference::accessibleName("Slider1_0")));
         EXPECT_EQ(service.current(slider, PROPID_ACC_VALUE), L"10%");
         EXPECT_EQ(service.current(form->child("Option1", 0), PROPID_ACC_DESCRIPTION),
-                  toWide(layout::shareOfPeople(reference::kShares[0])));
+                  toWide(reference::kSelectedOptionDescriptions[0]));
 
         // Later questions find it started.
         const std::size_t calls = service.set.size();
@@ -289,7 +289,7 @@ TEST(Annotations, TheServiceStartsAtAClientsFirstQuestionAndGetsEveryText) {
     }
 }
 
-TEST(Annotations, TheTextBoxAndTheSliderAreNamedFromTheLayoutAndNothingElse) {
+TEST(Annotations, TheTextBoxAndTheSliderAreNamedInBulgarianAndNothingElse) {
     RecordingService service;
     ServiceInPlace inPlace(service);
     auto form = makeForm();
