@@ -10,9 +10,9 @@ import os
 import re
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, wait_until  # noqa: E402
 from window_checks import ScreenReaderReading, WindowChecks  # noqa: E402
@@ -297,4 +297,4 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
         self.assertEqual(self.slider().description, percent(45))
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

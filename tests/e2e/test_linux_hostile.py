@@ -11,9 +11,9 @@ time budget.
 
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 from harness import DesktopTestCase  # noqa: E402
 from random_input import LINUX_KEYS  # noqa: E402
 from window_checks import ScreenReaderReading, WindowChecks  # noqa: E402
@@ -43,4 +43,4 @@ class HostileInput(ScreenReaderReading, WindowChecks, DesktopTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

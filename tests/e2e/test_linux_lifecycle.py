@@ -7,9 +7,9 @@ it running; two copies side by side keep their own selection.
 import os
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 from harness import DesktopTestCase  # noqa: E402
 from window_checks import ScreenReaderReading, WindowChecks  # noqa: E402
 
@@ -55,4 +55,4 @@ class Lifecycle(ScreenReaderReading, WindowChecks, DesktopTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

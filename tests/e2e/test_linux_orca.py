@@ -25,9 +25,9 @@ import tempfile
 import threading
 import time
 import tty
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, HarnessError, wait_until  # noqa: E402
 
@@ -283,4 +283,4 @@ class OrcaSpeech(DesktopTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

@@ -13,6 +13,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import Desktop, slider_thumb, wait_until  # noqa: E402
 from window_checks import painted_shot  # noqa: E402
@@ -104,4 +105,4 @@ class Valgrind(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

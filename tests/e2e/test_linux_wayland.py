@@ -15,6 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import Desktop, HarnessError, slider_thumb, wait_until  # noqa: E402
 from PIL import ImageChops  # noqa: E402
@@ -281,4 +282,4 @@ class WaylandWindow(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

@@ -3,9 +3,9 @@
 import os
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, slider_thumb, wait_until  # noqa: E402
 from PIL import Image  # noqa: E402
@@ -86,4 +86,4 @@ class LinuxWindow(WindowChecks, DesktopTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

@@ -8,9 +8,9 @@ child's place, visibility and text.
 
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, HarnessError, Wine, wait_until  # noqa: E402
 from random_input import WINDOWS_KEYS  # noqa: E402
@@ -174,4 +174,4 @@ class WindowsWindow(WindowChecks, DesktopTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()
