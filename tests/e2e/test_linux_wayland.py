@@ -180,6 +180,11 @@ class Weston:
         wait_until(lambda: os.path.exists(os.path.join(self.runtime, SOCKET)), timeout=60,
                    what="weston's socket")
         wait_until(self._desktop_drawn, timeout=60, what="weston's desktop drawn")
+        # Weston can miss the pointer's arrival in its X window when it comes
+        # before the window is there, and then every click after it: the
+        # pointer arrives now. Each test sees it delivered (setUp).
+        desktop.run(["xdotool", "mousemove", "0", "0", "mousemove", str(SCREEN[0] // 2),
+                     str(SCREEN[1] // 2)])
 
     def _desktop_drawn(self):
         if self.process.poll() is not None:
@@ -220,6 +225,13 @@ class WaylandWindow(unittest.TestCase):
         self.addCleanup(self.keep_log_on_failure)
         self.wait_drawn_at_its_size(0, "the window shown")
         self.area = self.wait_settled("the window shown")
+        # The desktop ready: the compositor delivers the pointer to the window.
+        x, y, w, h = self.area
+        try:
+            self.point_at((x + w // 2, y + h - 5))
+        except Unanswered as error:
+            self.fail(f"the desktop is not ready: the compositor never sent {error.what}: "
+                      f"{self.since(error.since, 30)}")
 
     def keep_log_on_failure(self):
         outcome = getattr(self, "_outcome", None)
