@@ -34,6 +34,7 @@ struct SystemColours {
     Rgb buttonFace;  // a control's own face, where the layout gives it none
     Rgb buttonText;  // the text of a frame, an option button or a label
     Rgb shadow;      // the darker line of a control's edge
+    friend constexpr bool operator==(const SystemColours&, const SystemColours&) = default;
 };
 
 struct DrawnColours {
