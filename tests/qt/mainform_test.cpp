@@ -213,6 +213,13 @@ TEST_F(Window, EveryTextReadsUnderEachThemeItFollowsWhileRunning) {
                                    static_cast<std::uint8_t>(expected->background.blue)}));
             EXPECT_GE(drawn.contrast, layout::kTextContrast);
         }
+        // The frame's edge shows where the frame is (WCAG 1.4.11).
+        auto* frame = find<QWidget>("Frame1");
+        const QImage edge = frame->grab(QRect(0, 60, 1, 1)).toImage();
+        EXPECT_GE(
+            layout::contrastRatio(rgbOf(edge.pixel(0, 0)),
+                                  rgbOf(frame->grab(QRect(8, 106, 1, 1)).toImage().pixel(0, 0))),
+            layout::kControlContrast);
         EXPECT_EQ(box->palette().color(QPalette::Text), theme.text);
         EXPECT_GE(drawnText(box, QRect(4, 4, 420, 110)).contrast, layout::kTextContrast);
     }

@@ -366,8 +366,18 @@ void MainForm::followSystemColours() {
     setPalette(own);
     for (std::size_t position = 0; position < layout::kControls.size(); ++position) {
         const layout::ControlProperties& entry = layout::kControls[position];
-        if (entry.backColor && widgets_[position] != nullptr) {
-            setColours(widgets_[position], layout::drawnColours(entry, system, kHighContrast));
+        if (!entry.backColor || widgets_[position] == nullptr) {
+            continue;
+        }
+        const layout::DrawnColours drawn = layout::drawnColours(entry, system, kHighContrast);
+        setColours(widgets_[position], drawn);
+        if (entry.kind == layout::ControlKind::Frame) {
+            // The frame's edge is ours to draw (FrameBox): dark enough to
+            // show where the frame is.
+            QPalette edged = widgets_[position]->palette();
+            edged.setColor(QPalette::Dark, toQColor(layout::visibleEdge(
+                                               drawn.background, system.shadow, drawn.text)));
+            widgets_[position]->setPalette(edged);
         }
     }
 }
