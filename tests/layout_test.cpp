@@ -160,6 +160,33 @@ TEST(Geometry, EveryControlIsWholePixelsAtItsReferencePlace) {
     }
 }
 
+TEST(Geometry, PixelsRoundToTheNearestAsQtRoundsAFractionalScale) {
+    struct Case {
+        int twips;
+        int dpi;
+        int pixels;
+    };
+    // 17 px at 1.25 is 21.25; 241 px at 1.5 is 361.5, and a half rounds up.
+    for (const Case c :
+         {Case{255, 96, 17}, Case{255, 120, 21}, Case{3615, 144, 362}, Case{1695, 144, 170},
+          Case{6915, 120, 576}, Case{5175, 144, 518}, Case{6915, 192, 922}, Case{0, 144, 0}}) {
+        EXPECT_EQ(layout::twipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " at " << c.dpi;
+    }
+}
+
+TEST(Geometry, AControlsWindowRectangleIsItsContainersPlacePlusItsOwn) {
+    for (const reference::Control& expected : reference::kControls) {
+        SCOPED_TRACE(std::string(expected.id));
+        const reference::Control placed = reference::inWindow(expected);
+        const layout::PixelRect r =
+            layout::windowPixelRect(layout::control(expected.name, expected.index));
+        EXPECT_EQ(r.left, placed.left);
+        EXPECT_EQ(r.top, placed.top);
+        EXPECT_EQ(r.width, placed.width);
+        EXPECT_EQ(r.height, placed.height);
+    }
+}
+
 TEST(Geometry, CreationOrderPutsContainerFirstAndIsComplete) {
     const std::vector<std::string> expected = {"Frame1",    "Option1_3", "Option1_2", "Option1_1",
                                                "Option1_0", "Timer1",    "Text1_1",   "Text1_0",

@@ -49,6 +49,19 @@ const ControlProperties* containerOf(const ControlProperties& entry) {
     return nullptr;
 }
 
+PixelRect windowPixelRect(const ControlProperties& entry, int dpi) {
+    int left = entry.rect.left;
+    int top = entry.rect.top;
+    if (const ControlProperties* container = containerOf(entry)) {
+        left += container->rect.left;
+        top += container->rect.top;
+    }
+    return PixelRect{.left = twipsToPixels(left, dpi),
+                     .top = twipsToPixels(top, dpi),
+                     .width = twipsToPixels(entry.rect.width, dpi),
+                     .height = twipsToPixels(entry.rect.height, dpi)};
+}
+
 std::string_view kindName(ControlKind kind) {
     switch (kind) {
         case ControlKind::Frame:

@@ -16,9 +16,16 @@
 namespace layout {
 
 inline constexpr int kTwipsPerPixel = 15;  // at 96 dots per inch
+inline constexpr int kDefaultDpi = 96;
+inline constexpr int kTwipsPerInch = kTwipsPerPixel * kDefaultDpi;
 
-constexpr int twipsToPixels(int twips) {
-    return twips / kTwipsPerPixel;
+// Twips to pixels at `dpi` dots per inch, to the nearest pixel, halves away
+// from zero: how Qt rounds a device-independent position or size at a
+// fractional scale. At 96 dpi every value of the layout is a whole pixel.
+constexpr int twipsToPixels(int twips, int dpi = kDefaultDpi) {
+    const int scaled = twips * dpi;
+    const int half = kTwipsPerInch / 2;
+    return scaled >= 0 ? (scaled + half) / kTwipsPerInch : -((-scaled + half) / kTwipsPerInch);
 }
 
 struct Rgb {
@@ -96,6 +103,10 @@ inline constexpr char kCaption3[] = "Бързо запомня, бързо за�
 inline constexpr char kLabelCaption[] = "Психология - скорост на запомняне и време на забравяне";
 inline constexpr char kFrameCaption[] = "Скорост на запомняне и забравяне";
 inline constexpr char kCrLf[] = "\r\n";
+// The word of the title that a launcher shows under the app's icon, where
+// the whole title would not fit.
+inline constexpr char kShortTitle[] = "Психология";
+inline constexpr auto kTitle = join("Философия - ", kShortTitle, ", запомняне");
 inline constexpr char kTextBoxName[] = "Описание на четирите типа и задание на проекта";
 inline constexpr char kSliderName[] = "Дял на избрания тип, в проценти";
 
@@ -130,6 +141,10 @@ inline constexpr std::string_view kOptionCaptions[4] = {detail::kCaption0, detai
                                                         detail::kCaption2, detail::kCaption3};
 inline constexpr std::string_view kLabel1Caption = detail::kLabelCaption;
 inline constexpr std::string_view kFrame1Caption = detail::kFrameCaption;
+// The one button of the report of an unhandled error, in the window's
+// language, on every back-end whose report can be given its own word (the
+// Win32 message box shows the system's).
+inline constexpr std::string_view kReportButtonText = "Добре";
 inline constexpr std::string_view kText1Item0 = detail::view(detail::kText1Item0);
 inline constexpr std::string_view kText1Item1 = detail::view(detail::kText1Item1);
 
@@ -148,6 +163,7 @@ struct WindowFont {
 struct WindowProperties {
     std::string_view name;
     std::string_view title;  // the caption is the web-site address, a space, the title
+    std::string_view shortTitle;
     int clientWidthTwips;
     int clientHeightTwips;
     std::uint32_t backColor;
@@ -160,7 +176,8 @@ struct WindowProperties {
 
 inline constexpr WindowProperties kMainForm{
     .name = "MainForm",
-    .title = "Философия - Психология, запомняне",
+    .title = detail::view(detail::kTitle),
+    .shortTitle = detail::kShortTitle,
     .clientWidthTwips = 6915,
     .clientHeightTwips = 5175,
     .backColor = 0x00FFC0C0,
@@ -180,6 +197,10 @@ inline constexpr WindowProperties kMainForm{
 // The program's name, a build setting: the application title, which titles
 // the report of an unhandled error, and the executable's name.
 std::string_view programName();
+
+// What the program is about, in a line, for lists of apps and search
+// results: the label's caption, the project's topic.
+inline constexpr std::string_view kDescription = detail::kLabelCaption;
 
 // The web-site address that starts the caption is a build setting.
 std::string_view captionAddress();
@@ -346,6 +367,19 @@ const ControlProperties& control(std::string_view name, int index = kNoIndex);
 
 // The container's own entry, for a control inside Frame1; nullptr for the window.
 const ControlProperties* containerOf(const ControlProperties& entry);
+
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The control's rectangle in the window's client area, in pixels at `dpi`:
+// a control inside the frame has the frame's position added to its own, in
+// twips, before the one rounding; position and size are rounded each on its
+// own, as Qt rounds a widget's geometry.
+PixelRect windowPixelRect(const ControlProperties& entry, int dpi = kDefaultDpi);
 
 // The kind's name for other programs' eyes: "frame", "option", "timer",
 // "textBox", "slider", "label".

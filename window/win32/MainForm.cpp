@@ -31,21 +31,10 @@ constexpr DWORD windowStyle() {
 }
 constexpr DWORD kWindowStyle = windowStyle();
 
-// The control's rectangle in the window's client area at `dpi`; an option
-// button stands inside the frame, so the frame's position is added to its
-// own, in twips, before the one rounding. Position and size are rounded each
-// on its own, as Qt rounds a widget's geometry.
+// The control's rectangle in the window's client area at `dpi`.
 RECT clientRect(const layout::ControlProperties& entry, int dpi) {
-    int left = entry.rect.left;
-    int top = entry.rect.top;
-    if (const layout::ControlProperties* container = layout::containerOf(entry)) {
-        left += container->rect.left;
-        top += container->rect.top;
-    }
-    const int x = dpi::twipsToPixels(left, dpi);
-    const int y = dpi::twipsToPixels(top, dpi);
-    return RECT{x, y, x + dpi::twipsToPixels(entry.rect.width, dpi),
-                y + dpi::twipsToPixels(entry.rect.height, dpi)};
+    const layout::PixelRect r = layout::windowPixelRect(entry, dpi);
+    return RECT{r.left, r.top, r.left + r.width, r.top + r.height};
 }
 
 // The option group starts at the option button that comes first in the tab
@@ -116,16 +105,16 @@ HFONT createWindowFont(int dpi) {
                        DEFAULT_QUALITY, VARIABLE_PITCH | FF_ROMAN, face.c_str());
 }
 
-// The outer rectangle that gives the client area of the layout at `dpi`,
-// centred in the work area of the primary screen where the layout asks for
-// it, else where the system puts a new window.
 COLORREF colorRef(layout::Rgb rgb) {
     return RGB(rgb.red, rgb.green, rgb.blue);
 }
 
+// The outer rectangle that gives the client area of the layout at `dpi`,
+// centred in the work area of the primary screen where the layout asks for
+// it, else where the system puts a new window.
 RECT placedWindowRect(int dpi) {
-    const SIZE client{dpi::twipsToPixels(layout::kMainForm.clientWidthTwips, dpi),
-                      dpi::twipsToPixels(layout::kMainForm.clientHeightTwips, dpi)};
+    const SIZE client{layout::twipsToPixels(layout::kMainForm.clientWidthTwips, dpi),
+                      layout::twipsToPixels(layout::kMainForm.clientHeightTwips, dpi)};
     const RECT outer = dpi::outerRect(client, kWindowStyle, kWindowExStyle, dpi);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
@@ -152,7 +141,7 @@ MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report,
               }
           },
           report ? std::move(report) : EventBoundary::ShowReport([this](const RuntimeError& error) {
-              showUnhandledErrorAndExit(hwnd_, error);
+              showUnhandledErrorReport(hwnd_, error);
           })),
       readColours_(std::move(readColours)),
       scheme_(readColours_()) {
@@ -252,6 +241,18 @@ LRESULT CALLBACK MainForm::windowProc(HWND hwnd, UINT message, WPARAM wParam, LP
     return form->handleMessage(message, wParam, lParam);
 }
 
+LRESULT CALLBACK MainForm::controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* form = reinterpret_cast<MainForm*>(GetWindowLongPtrW(GetParent(hwnd), GWLP_USERDATA));
+    const std::size_t position = form != nullptr ? form->positionOf(hwnd) : kControlCount;
+    if (position == kControlCount) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);  // not reached: ours to the end
+    }
+    if (message == WM_GETOBJECT) {
+        form->annotations_.connect();
+    }
+    return CallWindowProcW(form->controlProcs_[position], hwnd, message, wParam, lParam);
+}
+
 LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
@@ -295,6 +296,9 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             onDestroy();
             return 0;
+        case WM_GETOBJECT:
+            annotations_.connect();
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
         case WM_NCDESTROY: {
             const LRESULT result = DefWindowProcW(hwnd_, message, wParam, lParam);
             onNcDestroy();
@@ -386,6 +390,8 @@ bool MainForm::createControl(std::size_t position) {
         brushes_[position] = CreateSolidBrush(colorRef(colours_[position].background));
     }
     children_[position] = created;
+    controlProcs_[position] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainForm::controlProc)));
     return true;
 }
 

@@ -59,6 +59,9 @@ private:
     static constexpr std::size_t kControlCount = layout::kControls.size();
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Every control's own procedure runs behind this one, which notes a
+    // client asking the control for an accessible object.
+    static LRESULT CALLBACK controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     void registerClass();
@@ -101,4 +104,5 @@ private:
     ColourScheme scheme_;  // the colours the window is drawn in now
     std::array<layout::DrawnColours, kControlCount> colours_{};  // for the controls with a colour
     std::array<HBRUSH, kControlCount> brushes_{};                // in those colours
+    std::array<WNDPROC, kControlCount> controlProcs_{};          // each control's own procedure
 };
