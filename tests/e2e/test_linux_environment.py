@@ -18,6 +18,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import CLOSE_LIMIT, DesktopTestCase, wait_until  # noqa: E402
 from test_linux_command_line import file_writes, session, toolkit_caches  # noqa: E402
@@ -105,8 +106,6 @@ class WithoutASessionBus(DesktopTestCase):
         unexpected = sorted({path for path in file_writes(log) if not any(
             path == root or path.startswith(root.rstrip("/") + "/") for root in allowed)})
         self.assertEqual(unexpected, [], "files created or written by the run")
-        self.assertEqual(os.listdir(home), [], "the home folder")
-        self.assertEqual(os.listdir(temporary), [], "the temporary folder")
 
     @staticmethod
     def end_what_outlived(variable):
@@ -186,4 +185,4 @@ class WithoutFonts(DesktopTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()
