@@ -11,7 +11,7 @@ import {basename, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {after, before, test} from 'node:test';
 
-import {decodePng, engine, launch, layoutTable, openPage, serve} from './browser.mjs';
+import {differingPoints, engine, launch, layoutTable, openPage, serve} from './browser.mjs';
 
 const table = layoutTable();
 const shipped = process.env.MEMORY_TYPES_PAGE_DIR;
@@ -72,20 +72,6 @@ async function stillScreenshot(page) {
 // hundreds.
 const strayPoints = 16;
 
-// The points where two screenshots differ by more than 8 levels in a colour.
-function differences(one, other) {
-  const [a, b] = [decodePng(one), decodePng(other)];
-  if (a.width !== b.width || a.height !== b.height) return [[a.width, a.height]];
-  const points = [];
-  for (let y = 0; y < a.height; ++y) {
-    for (let x = 0; x < a.width; ++x) {
-      const [p, q] = [a.at(x, y), b.at(x, y)];
-      if (p.some((value, i) => Math.abs(value - q[i]) > 8)) points.push([x, y]);
-    }
-  }
-  return points;
-}
-
 test('the picture is the window, pixel for pixel, and goes when the window comes', async () => {
   for (const [name, url, withoutScript] of outputs) {
     const early = await load(withoutScript);
@@ -120,7 +106,7 @@ test('the picture is the window, pixel for pixel, and goes when the window comes
           bottom: Math.ceil(bottom)};
       });
       if (engine.lacks.steadyScrollBar) console.log(`# ${engine.lacks.steadyScrollBar}`);
-      const differ = differences(picture, window).filter(([x, y]) =>
+      const differ = differingPoints(picture, window).filter(([x, y]) =>
         !engine.lacks.steadyScrollBar ||
         !(x >= bar.left && x < bar.right && y >= bar.top && y < bar.bottom));
       if (differ.length > strayPoints) {
