@@ -6,9 +6,8 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {test} from 'node:test';
 
-import {audit, engine, findByRole, layoutTable, resize, servedPage, waitForTick} from './browser.mjs';
+import {audit, engine, findByRole, reference, resize, servedPage, waitForTick} from './browser.mjs';
 
-const table = layoutTable();
 let browser;
 let server;
 let page;
@@ -21,15 +20,18 @@ function flatten(node, into = []) {
   return into;
 }
 
-const options = [0, 1, 2, 3].map((index) => table.byId[`Option1_${index}`]);
+// What assistive technology must be told, from the reference.
+const {captions, accessibleNames} = reference;
+const options = [0, 1, 2, 3].map((index) => ({id: `Option1_${index}`,
+  text: captions[`Option1_${index}`]}));
 const tree = engine.name === 'chromium' ? {} : {skip: engine.lacks.accessibilityTree};
 
 test('each control is found by its role and name', async () => {
   const wanted = [
-    ['Frame1', 'group', table.byId.Frame1.text],
+    ['Frame1', 'group', captions.Frame1],
     ...options.map((option) => [option.id, 'radio', option.text]),
-    ['Slider1_0', 'slider', table.byId.Slider1_0.accessibleName],
-    ['Text1_0', 'textbox', table.byId.Text1_0.accessibleName],
+    ['Slider1_0', 'slider', accessibleNames.Slider1_0],
+    ['Text1_0', 'textbox', accessibleNames.Text1_0],
   ];
   for (const [id, role, name] of wanted) {
     const found = await findByRole(page, role, name);
@@ -40,7 +42,7 @@ test('each control is found by its role and name', async () => {
 test('four radio buttons named by their captions in a named group, one checked', tree, async () => {
   const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
   const group = nodes.find((node) => node.role === 'group');
-  assert.equal(group?.name, table.byId.Frame1.text);
+  assert.equal(group?.name, captions.Frame1);
   const radios = flatten(group).filter((node) => node.role === 'radio');
   assert.deepEqual(radios.map((node) => node.name), options.map((option) => option.text));
   assert.deepEqual(radios.map((node) => node.checked), [true, false, false, false]);
@@ -54,10 +56,10 @@ test('the slider and the text box have their names, the slider its value', tree,
   await page.click('#Option1_3');
   const nodes = flatten(await page.accessibility.snapshot());
   const slider = nodes.find((node) => node.role === 'slider');
-  assert.equal(slider?.name, table.byId.Slider1_0.accessibleName);
+  assert.equal(slider?.name, accessibleNames.Slider1_0);
   assert.deepEqual([slider.value, slider.valuemin, slider.valuemax], [45, 0, 100]);
   const box = nodes.find((node) => node.role === 'textbox');
-  assert.equal(box?.name, table.byId.Text1_0.accessibleName);
+  assert.equal(box?.name, accessibleNames.Text1_0);
   assert.ok(box.readonly && box.multiline);
   for (const name of [slider.name, box.name]) {
     assert.doesNotMatch(name, /[A-Za-z]/, 'a name for a pupil, not an object name');
@@ -67,7 +69,7 @@ test('the slider and the text box have their names, the slider its value', tree,
 test('the tree reads top to bottom, and the hidden text box is not in it', tree, async () => {
   const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
   const order = [
-    nodes.findIndex((node) => node.name === table.byId.Label1_0.text),
+    nodes.findIndex((node) => node.name === captions.Label1_0),
     nodes.findIndex((node) => node.role === 'group'),
     ...options.map((option) => nodes.findIndex((n) => n.role === 'radio' && n.name === option.text)),
     nodes.findIndex((node) => node.role === 'slider'),
@@ -76,7 +78,7 @@ test('the tree reads top to bottom, and the hidden text box is not in it', tree,
   assert.ok(order.every((position) => position >= 0), String(order));
   assert.deepEqual(order, [...order].sort((a, b) => a - b));
   assert.equal(nodes.filter((node) => node.role === 'textbox').length, 1);
-  const hidden = table.byId.Text1_1.text.slice(0, 40);
+  const hidden = reference.textLines.Text1_1[0].slice(0, 40);
   assert.ok(!nodes.some((node) => String(node.name ?? '').includes(hidden) ||
       String(node.value ?? '').includes(hidden)));
 });

@@ -83,8 +83,11 @@ test('the colours of the window and the controls, on a screenshot', async () => 
   }
 });
 
+// A text box's text as the reference has it: each line ends in a line break.
+const boxText = (id) => reference.textLines[id].map((line) => line + '\n').join('');
+
 test('the texts: captions, the ten lines of the text box, the hidden box hidden', async () => {
-  const texts = await page.evaluate(() => {
+  const texts = await page.evaluate((wanted) => {
     const text = (id) => {
       const element = document.getElementById(id);
       if (element.type === 'radio') return element.closest('label').textContent;
@@ -93,26 +96,21 @@ test('the texts: captions, the ten lines of the text box, the hidden box hidden'
     };
     const hidden = document.getElementById('Text1_1');
     return {
-      captions: Object.fromEntries(['Label1_0', 'Frame1', 'Option1_0', 'Option1_1', 'Option1_2',
-        'Option1_3'].map((id) => [id, text(id)])),
+      captions: Object.fromEntries(wanted.map((id) => [id, text(id)])),
       box: text('Text1_0'),
       readOnly: document.getElementById('Text1_0').readOnly,
       hiddenShown: hidden.checkVisibility(),
       hiddenText: hidden.value,
       hiddenFocusable: (hidden.focus(), document.activeElement === hidden),
     };
-  });
-  for (const [id, caption] of Object.entries(texts.captions)) {
-    assert.equal(caption, table.byId[id].text, id);
-  }
-  const lines = texts.box.split('\n');
-  assert.equal(lines.pop(), '', 'the last line ends in a line break');
-  assert.equal(lines.length, 10);
-  assert.equal(texts.box, table.byId.Text1_0.text.replaceAll('\r\n', '\n'));
+  }, Object.keys(reference.captions));
+  assert.deepEqual(texts.captions, reference.captions);
+  assert.equal(reference.textLines.Text1_0.length, 10);
+  assert.equal(texts.box, boxText('Text1_0'));
   assert.ok(texts.readOnly);
   assert.equal(texts.hiddenShown, false);
   assert.equal(texts.hiddenFocusable, false);
-  assert.equal(texts.hiddenText, table.byId.Text1_1.text.replaceAll('\r\n', '\n'));
+  assert.equal(texts.hiddenText, boxText('Text1_1'));
 });
 
 test('the text box: typing changes nothing; it scrolls down, and wraps with no scroll bar across',
@@ -120,8 +118,7 @@ test('the text box: typing changes nothing; it scrolls down, and wraps with no s
       await page.focus('#Text1_0');
       await page.keyboard.type('xyz');
       await page.keyboard.press('Backspace');
-      assert.equal(await page.$eval('#Text1_0', (box) => box.value),
-          table.byId.Text1_0.text.replaceAll('\r\n', '\n'));
+      assert.equal(await page.$eval('#Text1_0', (box) => box.value), boxText('Text1_0'));
       // WebKit's read-only box has no caret to move: End scrolls it, as a page.
       if (engine.name !== 'webkit') await page.keyboard.down('Control');
       await page.keyboard.press('End');
