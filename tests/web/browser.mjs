@@ -633,6 +633,40 @@ export async function waitForTick(page, predicate, ...args) {
       {timeout: reference.tickMs + reference.tickMarginMs, polling: 5}, ...args);
 }
 
+// The timer's period as the page shows it: the slider is moved away from
+// `share` at once each time it comes back, `count` times, and the times at
+// which it is seen back (by the page's own clock, looking every few
+// milliseconds) give the intervals between ticks. Their median, which a tick
+// that a busy machine runs late moves little, in milliseconds.
+export async function tickPeriod(page, share, count = 12) {
+  const times = await page.evaluate((wanted, n) => new Promise((resolve, reject) => {
+    const slider = document.getElementById('Slider1_0');
+    const away = wanted === '0' ? '1' : '0';
+    const seen = [];
+    const end = performance.now() + n * 1000;
+    slider.value = away;
+    const look = () => {
+      if (slider.value === wanted) {
+        seen.push(performance.now());
+        slider.value = away;
+        if (seen.length === n + 1) {
+          resolve(seen);
+          return;
+        }
+      }
+      if (performance.now() > end) reject(new Error(`${seen.length} ticks in ${n} s`));
+      else setTimeout(look, 1);
+    };
+    look();
+  }), String(share), count);
+  const intervals = times.slice(1).map((time, i) => time - times[i]).sort((a, b) => a - b);
+  return intervals[Math.floor(intervals.length / 2)];
+}
+
+// How far the median interval may lie from the reference's tick: a quarter
+// of it, which a period of one and a half ticks is well outside.
+export const tickTolerance = reference.tickMs / 4;
+
 // Where `move` takes the slider from `share`.
 export function sliderTarget(move, share) {
   return move.to ?? share + move.by;

@@ -8,7 +8,7 @@ import {join} from 'node:path';
 import {test} from 'node:test';
 
 import {decodePng, engine, heard, layoutTable, openPage, pixelsAt, places, reference, resize, serve,
-  servedPage, sliderTarget, waitForTick} from './browser.mjs';
+  servedPage, sliderTarget, tickPeriod, tickTolerance, waitForTick} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -192,6 +192,15 @@ test('the slider moved with the mouse, or to any of the reference moves, goes ba
         await waitForTick(page, (value) => document.getElementById('Slider1_0').value === value,
             String(share));
       }
+    });
+
+test('the timer puts the share back on the slider every tick, by the reference\'s period',
+    async (t) => {
+      await page.click('#Option1_2');
+      const period = await tickPeriod(page, reference.shares[2]);
+      t.diagnostic(`a tick every ${period.toFixed(1)} ms`);
+      assert.ok(Math.abs(period - reference.tickMs) <= tickTolerance,
+          `a tick every ${period.toFixed(1)} ms, not ${reference.tickMs}`);
     });
 
 test('nothing beyond its own files, each once, no cookie, no storage but its own files\' cache, ' +
