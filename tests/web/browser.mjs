@@ -679,13 +679,43 @@ export function sliderTarget(move, share) {
 // all). A driver's error is the test's error, not a control not found.
 export async function findByRole(page, role, name) {
   if (engine.name !== 'webkit') return page.$(`aria/${name}[role="${role}"]`);
-  const elements = await page.execute(`return Array.from(
-      document.querySelectorAll('#MainForm *, dialog, dialog *'))
-    .filter((element) => !element.closest('[inert]'));`);
-  for (const element of elements.map((found) => new WebKitElement(page, found))) {
-    if (await element.role() === role && await element.name() === name) return element;
+  for (const element of await told(page)) {
+    if (element.told.role === role && element.told.name === name) return element;
   }
   return null;
+}
+
+// The elements of the window and of a dialog in WebKit's page, each with
+// the role and name that the driver tells of it. The driver fails to tell
+// of an element that is not in the accessibility tree: one that is not
+// shown, or inert, is left out so; for any other, its error is the test's.
+async function told(page) {
+  const elements = await page.execute(`return Array.from(
+      document.querySelectorAll('#MainForm *, dialog, dialog *'))
+    .map((element) => [element, element.checkVisibility() && !element.closest('[inert]')]);`);
+  const found = [];
+  for (const [handle, shown] of elements) {
+    const element = new WebKitElement(page, handle);
+    try {
+      element.told = {role: await element.role(), name: await element.name()};
+    } catch (error) {
+      if (shown) throw error;
+      continue;
+    }
+    found.push(element);
+  }
+  return found;
+}
+
+// Every element that assistive technology finds by `role`, in the
+// document's order.
+export async function findAllByRole(page, role) {
+  if (engine.name !== 'webkit') return page.$$(`aria/[role="${role}"]`);
+  const found = [];
+  for (const element of await told(page)) {
+    if (element.told.role === role) found.push(element);
+  }
+  return found;
 }
 
 const axeSource = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url),

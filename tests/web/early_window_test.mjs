@@ -12,6 +12,7 @@ import {pathToFileURL} from 'node:url';
 import {after, before, test} from 'node:test';
 
 import {differingPoints, engine, launch, layoutTable, openPage, serve} from './browser.mjs';
+import {notTested} from './skip.mjs';
 
 const table = layoutTable();
 const shipped = process.env.MEMORY_TYPES_PAGE_DIR;
@@ -138,11 +139,12 @@ test('the picture is the window, pixel for pixel, and goes when the window comes
 });
 
 test('on a viewport smaller than the window, which only the script can fit, no picture',
-    async () => {
+    async (t) => {
       const cases = [[800, 600, true], [table.width, table.height, true],
         [table.width - 1, table.height, false], [table.width, table.height - 1, false]];
       if (engine.lacks.narrowViewport) {
-        console.log(`# ${engine.lacks.narrowViewport}: no phone's viewport here`);
+        notTested(t, 'the picture on a phone\'s viewport, 360x640',
+            engine.lacks.narrowViewport);
       } else {
         cases.push([360, 640, false]);
       }
@@ -153,7 +155,8 @@ test('on a viewport smaller than the window, which only the script can fit, no p
             getComputedStyle(document.getElementById('early-window')).display]);
           // A browser that cannot make its viewport that size is not asked.
           if (seen[0] !== width || seen[1] !== height) {
-            console.log(`# no viewport of ${width}x${height} here, only ${seen[0]}x${seen[1]}`);
+            notTested(t, `the picture on a viewport of ${width}x${height}`,
+                `the browser made it ${seen[0]}x${seen[1]}`);
             continue;
           }
           assert.equal(seen[2] !== 'none', shown, `${width}x${height}: ${seen[2]}`);

@@ -9,6 +9,7 @@ import {test} from 'node:test';
 
 import {decodePng, engine, heard, layoutTable, openPage, pixelsAt, places, reference, resize, serve,
   servedPage, sliderTarget, tickPeriod, tickTolerance, waitForTick} from './browser.mjs';
+import {notTested} from './skip.mjs';
 
 const table = layoutTable();
 let browser;
@@ -271,7 +272,7 @@ test('on a phone the whole window shrinks to fit; at the window\'s size it does 
       await resize(page, {width, height});
     } catch (error) {
       if (error.message !== engine.lacks.narrowViewport) throw error;
-      t.diagnostic(`${width}x${height}: ${error.message}`);
+      notTested(t, `the window on a viewport of ${width}x${height}`, error.message);
       continue;
     }
     const {window, controls} = await places(page, ['Text1_0', 'Label1_0']);
@@ -287,7 +288,7 @@ test('on a phone the whole window shrinks to fit; at the window\'s size it does 
   // its size in the page's pixels and is drawn at the screen's own: no
   // shrinking picture of it.
   if (engine.lacks.deviceScale) {
-    t.diagnostic(engine.lacks.deviceScale);
+    notTested(t, 'the window on a screen of two pixels to the point', engine.lacks.deviceScale);
     await page.setViewport({width: 800, height: 600});
     return;
   }
