@@ -209,13 +209,16 @@ test('the selected option is described by its share, and only a new selection ch
       }
     });
 
-// The rules the window keeps, each on a line of its own in the docs:
-// "- `rule`: why, and what the page does instead".
-const kept = readFileSync(new URL('../../docs/accessibility.md', import.meta.url), 'utf8')
-    .split('\n').map((line) => line.match(/^- `([a-z0-9-]+)`: \S/)?.[1]).filter(Boolean);
+// The rules the window keeps, in their section of the docs, each on a line
+// of its own: "- `rule`: why, and what the page does instead". The section
+// may list none.
+const docs = readFileSync(new URL('../../docs/accessibility.md', import.meta.url), 'utf8');
+const section = docs.split(/^## /m).find((part) => part.startsWith('Rules the window keeps\n'));
+const kept = (section ?? '').split('\n')
+    .map((line) => line.match(/^- `([a-z0-9-]+)`: \S/)?.[1]).filter(Boolean);
 
 test('the audit finds nothing but the rules the window keeps, in three states', async (t) => {
-  assert.ok(kept.length > 0, 'the list of rules the window keeps');
+  assert.ok(section, 'the section of the rules the window keeps');
   const states = [
     ['at start', async () => {}],
     ['after a selection', () => page.click('#Option1_2')],
