@@ -78,28 +78,17 @@ web() {
     cmake --preset web -B "$dir"
     cmake --build "$dir" -j "$jobs" --target memory-types-page memory-types-single
     cp "$dir/single/memory-types.html" "$dist/"
-    # The served folder as memory-types/ in a zip: names in order, one fixed
-    # time and mode for every entry, no extra fields.
-    /usr/bin/python3 - "$dir/page" "$dist/memory-types-web.zip" <<'PY'
-import os, sys, time, zipfile
-folder, archive = sys.argv[1:]
-stamp = time.gmtime(max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800))[:6]
-def entry(name, mode):
-    info = zipfile.ZipInfo(name, stamp)
-    info.create_system = 3
-    info.external_attr = mode << 16
-    info.compress_type = zipfile.ZIP_DEFLATED
-    return info
-with zipfile.ZipFile(archive, "w") as out:
-    for parent, folders, files in os.walk(folder):
-        folders.sort()
-        inside = os.path.relpath(parent, folder)
-        prefix = "memory-types/" + ("" if inside == "." else inside + "/")
-        out.writestr(entry(prefix, 0o40755), b"")
-        for name in sorted(files):
-            with open(os.path.join(parent, name), "rb") as source:
-                out.writestr(entry(prefix + name, 0o100644), source.read(), compresslevel=9)
-PY
+    # The served folder as memory-types/ in a zip, its names in order and
+    # its modes fixed; strip-nondeterminism then gives every entry
+    # SOURCE_DATE_EPOCH and drops zip's extra fields.
+    local staging=$build/web-zip
+    rm -rf "$staging" && mkdir -p "$staging"
+    cp -r "$dir/page" "$staging/memory-types"
+    # Plain files, none executable (the linker marks the .wasm so).
+    find "$staging" -type d -exec chmod 0755 {} + -o -type f -exec chmod 0644 {} +
+    rm -f "$dist/memory-types-web.zip"
+    (cd "$staging" && find memory-types | LC_ALL=C sort | zip -X -9 -q -@ "$dist/memory-types-web.zip")
+    strip-nondeterminism -T "$SOURCE_DATE_EPOCH" "$dist/memory-types-web.zip"
 }
 
 # The three builds side by side, each with its own log.

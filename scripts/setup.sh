@@ -24,6 +24,8 @@ packages=(
     qt6-translations-l10n
     # a Wayland compositor and Qt's Wayland plug-in, for the suite that runs under them
     weston qt6-wayland
+    # Qt's GTK platform theme, which hands GTK's dark theme to the window in one suite
+    qt6-gtk-platformtheme
     # the file-system watch and the leak check of the end-to-end suites
     strace valgrind
     # the benchmarks' peers of the window: in GTK 3 (C) and in Tkinter
@@ -32,6 +34,8 @@ packages=(
     util-linux
     # the desktop files and the Debian package, and the validators that check them
     dpkg-dev desktop-file-utils appstream lintian gzip
+    # the served page's zip in the release, with its times, modes and order fixed
+    zip strip-nondeterminism
     # the Windows build: the i686 cross compiler, Wine (32-bit) to run its tests, and the
     # Linux readers of its resources (wrestool from icoutils, exiftool)
     g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 icoutils libimage-exiftool-perl

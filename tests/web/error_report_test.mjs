@@ -77,6 +77,9 @@ for (const index of [9, 5, -1]) {
         lines: 3,
         focused: 'BUTTON',
       });
+      // The report's one button in the window's language, as on the desktop.
+      assert.equal(await page.evaluate(() => document.querySelector('dialog button').textContent),
+          'Добре');
       if (engine.lacks.console) t.diagnostic(engine.lacks.console);
       assert.deepEqual((await heard(page)).lines.filter((line) => line.includes('Run-time error')),
           [consoleLine]);

@@ -438,7 +438,7 @@ TEST(Oleacc, EveryControlAScreenReaderMeetsIsNamedInBulgarian) {
     {
         const HRESULT service = systemServiceAnswer();
         auto form = makeForm();
-        for (const layout::ControlSpec& entry : layout::kControls) {
+        for (const layout::ControlProperties& entry : layout::kControls) {
             if (!entry.visible || entry.kind == layout::ControlKind::Timer) {
                 continue;
             }

@@ -30,7 +30,7 @@ bool loadFontconfig() {
 
 QStringList windowTexts() {
     QStringList texts;
-    for (const layout::ControlSpec& entry : layout::kControls) {
+    for (const layout::ControlProperties& entry : layout::kControls) {
         texts.append(
             QString::fromUtf8(entry.text.data(), static_cast<qsizetype>(entry.text.size())));
     }
