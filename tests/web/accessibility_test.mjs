@@ -6,9 +6,8 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {test} from 'node:test';
 
-import {audit, engine, findAllByRole, findByRole, reference, resize, servedPage, waitForTick}
-  from './browser.mjs';
-import {notTested} from './skip.mjs';
+import {audit, engine, findAllByRole, findByRole, notTested, reference, resize, servedPage,
+  waitForTick} from './browser.mjs';
 
 let browser;
 let server;
@@ -102,12 +101,28 @@ test('the slider and the text box have their names, the slider its value', async
   }
 });
 
-test('the tree reads top to bottom, and the hidden text box is not in it', async (t) => {
-  fromDocument(t);
+test('the tree reads top to bottom in both layouts, and the hidden text box is not in it',
+    async (t) => {
+      fromDocument(t);
+      for (const viewport of [{width: 800, height: 600}, {width: 360, height: 640}]) {
+        const what = `${viewport.width}x${viewport.height}`;
+        try {
+          await resize(page, viewport);
+        } catch (error) {
+          if (error.message !== engine.lacks.narrowViewport) throw error;
+          notTested(t, `the reading order at ${what}`, error.message);
+          continue;
+        }
+        await readsTopToBottom(what);
+      }
+      await resize(page, {width: 800, height: 600});
+    });
+
+async function readsTopToBottom(what) {
   // One text box for assistive technology: the shown one.
   const boxes = await findAllByRole(page, 'textbox');
   assert.deepEqual(await Promise.all(boxes.map((box) => box.evaluate((element) => element.id))),
-      ['Text1_0']);
+      ['Text1_0'], what);
   // The label (a text, which no role finds), the group, the options, the
   // slider and the text box, each as found, in the document's order.
   const found = [
@@ -123,7 +138,7 @@ test('the tree reads top to bottom, and the hidden text box is not in it', async
     return one.compareDocumentPosition(other) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
   }), order);
   assert.deepEqual(sorted, ['Label1_0', 'Frame1', ...options.map((option) => option.id),
-    'Slider1_0', 'Text1_0']);
+    'Slider1_0', 'Text1_0'], what);
   if (tree) {
     const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
     const positions = [
@@ -134,14 +149,14 @@ test('the tree reads top to bottom, and the hidden text box is not in it', async
       nodes.findIndex((node) => node.role === 'slider'),
       nodes.findIndex((node) => node.role === 'textbox'),
     ];
-    assert.ok(positions.every((position) => position >= 0), String(positions));
-    assert.deepEqual(positions, [...positions].sort((a, b) => a - b));
-    assert.equal(nodes.filter((node) => node.role === 'textbox').length, 1);
+    assert.ok(positions.every((position) => position >= 0), `${what}: ${positions}`);
+    assert.deepEqual(positions, [...positions].sort((a, b) => a - b), what);
+    assert.equal(nodes.filter((node) => node.role === 'textbox').length, 1, what);
     const hidden = reference.textLines.Text1_1[0].slice(0, 40);
     assert.ok(!nodes.some((node) => String(node.name ?? '').includes(hidden) ||
-        String(node.value ?? '').includes(hidden)));
+        String(node.value ?? '').includes(hidden)), what);
   }
-});
+}
 
 test('a button found by its role and name and pressed reaches the logic', async () => {
   await page.click('#Option1_0');
@@ -210,21 +225,27 @@ test('the selected option is described by its share, and only a new selection ch
     });
 
 // The rules the window keeps, in their section of the docs, each on a line
-// of its own: "- `rule`: why, and what the page does instead". The section
-// may list none.
+// of its own: "- `rule`: why, and what the page does instead", or "- `rule`
+// (in the window's own layout): ..." for a rule that the column keeps. The
+// section may list none.
 const docs = readFileSync(new URL('../../docs/accessibility.md', import.meta.url), 'utf8');
 const section = docs.split(/^## /m).find((part) => part.startsWith('Rules the window keeps\n'));
 const kept = (section ?? '').split('\n')
-    .map((line) => line.match(/^- `([a-z0-9-]+)`: \S/)?.[1]).filter(Boolean);
+    .map((line) => line.match(/^- `([a-z0-9-]+)`( \(in the window's own layout\))?: \S/))
+    .filter(Boolean).map((match) => ({rule: match[1], windowOnly: Boolean(match[2])}));
 
-test('the audit finds nothing but the rules the window keeps, in three states', async (t) => {
+test('the audit finds nothing but the rules the window keeps, in both layouts', async (t) => {
   assert.ok(section, 'the section of the rules the window keeps');
+  // The column on a phone with touch, and on a low window where the engine
+  // cannot make a phone's viewport.
   const states = [
-    ['at start', async () => {}],
-    ['after a selection', () => page.click('#Option1_2')],
-    ['at 360 by 640', () => resize(page, {width: 360, height: 640})],
+    ['at start', 'window', async () => {}],
+    ['after a selection', 'window', () => page.click('#Option1_2')],
+    ['on a phone with touch', 'column',
+      () => resize(page, {width: 360, height: 640, hasTouch: true, isMobile: true})],
+    ['on a low window', 'column', () => resize(page, {width: 800, height: 320})],
   ];
-  for (const [state, reach] of states) {
+  for (const [state, layout, reach] of states) {
     try {
       await reach();
     } catch (error) {
@@ -232,8 +253,11 @@ test('the audit finds nothing but the rules the window keeps, in three states', 
       notTested(t, `the audit ${state}`, error.message);
       continue;
     }
+    const excused = kept.filter((rule) => layout === 'window' || !rule.windowOnly)
+        .map((rule) => rule.rule);
     const found = await audit(page);
-    const unexpected = found.filter((violation) => !kept.includes(violation.id));
+    t.diagnostic(`${state}: ${found.map((violation) => violation.id).join(', ') || 'none'}`);
+    const unexpected = found.filter((violation) => !excused.includes(violation.id));
     assert.deepEqual(unexpected, [], state);
   }
   await page.setViewport({width: 800, height: 600});

@@ -11,10 +11,8 @@ import {basename, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {after, before, test} from 'node:test';
 
-import {differingPoints, engine, launch, layoutTable, openPage, serve} from './browser.mjs';
-import {notTested} from './skip.mjs';
+import {differingPoints, engine, launch, notTested, openPage, serve} from './browser.mjs';
 
-const table = layoutTable();
 const shipped = process.env.MEMORY_TYPES_PAGE_DIR;
 const single = process.env.MEMORY_TYPES_SINGLE_FILE;
 let browser;
@@ -73,9 +71,27 @@ async function stillScreenshot(page) {
 // hundreds.
 const strayPoints = 16;
 
-test('the picture is the window, pixel for pixel, and goes when the window comes', async () => {
-  for (const [name, url, withoutScript] of outputs) {
-    const early = await load(withoutScript);
+// The window's own layout, and the column: on a low screen, on a phone's
+// where the engine can make one, and on a tablet's under a finger where its
+// pages take a touch screen (Chromium's).
+const viewports = [[800, 600], [800, 320], [360, 640], [1024, 768, true]];
+
+test('the picture is the window, pixel for pixel, in both layouts, and goes when the window comes',
+    async (t) => {
+  for (const [[width, height, hasTouch = false], [output, url, withoutScript]] of
+    viewports.flatMap((viewport) => outputs.map((one) => [viewport, one]))) {
+    const name = `${output} at ${width}x${height}${hasTouch ? ' with touch' : ''}`;
+    if (width < 450 && engine.lacks.narrowViewport) {
+      notTested(t, name, engine.lacks.narrowViewport);
+      continue;
+    }
+    if (hasTouch && engine.name !== 'chromium') {
+      notTested(t, name, engine.lacks.touch ?? 'the touch screen is the browser\'s from ' +
+          'its start here');
+      continue;
+    }
+    const viewport = {width, height, hasTouch};
+    const early = await load(withoutScript, viewport);
     const context = await browser.createBrowserContext();
     try {
       const picture = await stillScreenshot(early.page);
@@ -88,7 +104,7 @@ test('the picture is the window, pixel for pixel, and goes when the window comes
       assert.equal(facts.inert, true, name);
       assert.equal(facts.ids, 0, name);
 
-      const page = await openPage(context, url);
+      const page = await openPage(context, url, {viewport});
       assert.equal(await page.evaluate(() => document.getElementById('early-window')), null,
           name);
       assert.equal(await page.evaluate(() => document.querySelectorAll('[inert]').length), 0,
@@ -113,7 +129,7 @@ test('the picture is the window, pixel for pixel, and goes when the window comes
       if (differ.length > strayPoints) {
         const shots = process.env.MEMORY_TYPES_SHOTS;
         mkdirSync(shots, {recursive: true});
-        const base = `${engine.name}-${name.replace(/\W+/g, '-')}`;
+        const base = `${engine.name}-${name.replace(/[^A-Za-z0-9]+/g, '-')}`;
         writeFileSync(join(shots, `${base}-picture.png`), picture);
         writeFileSync(join(shots, `${base}-window.png`), window);
         writeFileSync(join(shots, `${base}-differences.txt`),
@@ -137,34 +153,6 @@ test('the picture is the window, pixel for pixel, and goes when the window comes
     }
   }
 });
-
-test('on a viewport smaller than the window, which only the script can fit, no picture',
-    async (t) => {
-      const cases = [[800, 600, true], [table.width, table.height, true],
-        [table.width - 1, table.height, false], [table.width, table.height - 1, false]];
-      if (engine.lacks.narrowViewport) {
-        notTested(t, 'the picture on a phone\'s viewport, 360x640',
-            engine.lacks.narrowViewport);
-      } else {
-        cases.push([360, 640, false]);
-      }
-      for (const [width, height, shown] of cases) {
-        const early = await load(outputs[0][2], {width, height});
-        try {
-          const seen = await early.page.evaluate(() => [innerWidth, innerHeight,
-            getComputedStyle(document.getElementById('early-window')).display]);
-          // A browser that cannot make its viewport that size is not asked.
-          if (seen[0] !== width || seen[1] !== height) {
-            notTested(t, `the picture on a viewport of ${width}x${height}`,
-                `the browser made it ${seen[0]}x${seen[1]}`);
-            continue;
-          }
-          assert.equal(seen[2] !== 'none', shown, `${width}x${height}: ${seen[2]}`);
-        } finally {
-          await early.close();
-        }
-      }
-    });
 
 test('the policy lets in the picture\'s style sheet and no other', async () => {
   for (const [name, url] of outputs) {

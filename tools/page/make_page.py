@@ -70,7 +70,7 @@ SELF = "script-src 'self'"
 # making the window does not hold back the frame on its way to the screen.
 # A browser that reports no paints starts it a little after its first frame
 # (or a quarter of a second after the script, whichever comes first);
-# a page not shown, or one whose picture is not shown (a small screen),
+# a page not shown, or one whose picture is not shown,
 # starts it at once.
 AFTER_FIRST_PAINT = (
     '(function(start){{var early=document.getElementById("early-window"),done=false;'

@@ -233,6 +233,18 @@ LRESULT CALLBACK MainForm::windowProc(HWND hwnd, UINT message, WPARAM wParam, LP
     return form->handleMessage(message, wParam, lParam);
 }
 
+LRESULT CALLBACK MainForm::controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* form = reinterpret_cast<MainForm*>(GetWindowLongPtrW(GetParent(hwnd), GWLP_USERDATA));
+    const std::size_t position = form != nullptr ? form->positionOf(hwnd) : kControlCount;
+    if (position == kControlCount) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);  // not reached: ours to the end
+    }
+    if (message == WM_GETOBJECT) {
+        form->annotations_.connect();
+    }
+    return CallWindowProcW(form->controlProcs_[position], hwnd, message, wParam, lParam);
+}
+
 LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
@@ -262,6 +274,9 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             onDestroy();
             return 0;
+        case WM_GETOBJECT:
+            annotations_.connect();
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
         case WM_NCDESTROY: {
             const LRESULT result = DefWindowProcW(hwnd_, message, wParam, lParam);
             onNcDestroy();
@@ -352,6 +367,8 @@ bool MainForm::createControl(std::size_t position) {
         brushes_[position] = CreateSolidBrush(*entry.backColor);
     }
     children_[position] = created;
+    controlProcs_[position] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainForm::controlProc)));
     return true;
 }
 
