@@ -8,8 +8,8 @@ import {join} from 'node:path';
 import {test} from 'node:test';
 
 import {contrast, decodePng, engine, heard, launch, layoutTable, notTested, openPage, pixelsAt,
-  places, reference, resize, serve, servedPage, sliderTarget, tickPeriod, tickTolerance, waitForTick}
-  from './browser.mjs';
+  places, reference, resize, serve, servedPage, sliderTarget, tickPeriod, tickTolerance,
+  waitForTick} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
