@@ -154,7 +154,8 @@ mergeInto(LibraryManager.library, {
 
     // Tab and Shift+Tab go round the window's stops, as in a dialog, rather
     // than out of the page; they are heard on the document, so that they do
-    // so wherever the focus is. The arrow keys go round a group of option
+    // so wherever the focus is. This is the window's one tab order: the
+    // elements have no tab index of their own and stand in reading order. The arrow keys go round a group of option
     // buttons, checking each, the same in every browser.
     onKeyDown: function(event) {
       if (!Page.root || !Page.root.isConnected || Page.root.inert || !Page.onFocusKey) return;
@@ -479,11 +480,6 @@ mergeInto(LibraryManager.library, {
     } else {
       control.removeAttribute('aria-describedby');
     }
-  },
-
-  page_set_tab_position__deps: ['$Page'],
-  page_set_tab_position: function(position, tabIndex) {
-    Page.controls[position].tabIndex = tabIndex;
   },
 
   page_set_range__deps: ['$Page'],
