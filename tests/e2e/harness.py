@@ -165,6 +165,19 @@ class Desktop:
                 probe.wait()
         wait_until(lambda: not clients(), what="the window manager letting the window go")
 
+    def wait_framed(self, *wids):
+        """Waits until the window manager has framed each window (set its
+        frame's extents on it), and then until the manager and the X server
+        have worked off what they were sent."""
+        for wid in wids:
+            wait_until(lambda: re.search(r"_NET_FRAME_EXTENTS\(CARDINAL\) = \d",
+                                         self.xprop(wid, "_NET_FRAME_EXTENTS")),
+                       what=f"window {wid} framed by the window manager")
+        for process in self._processes:
+            if "openbox" in process.args:
+                self.wait_idle(process.pid)
+        self.wait_idle(self.server_pid)
+
     @property
     def server_pid(self):
         """The process id of the desktop's X server."""

@@ -7,24 +7,17 @@ screenshot, while the layout's own backgrounds stay as they are.
 
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import contrast  # noqa: E402
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, HarnessError, wait_until  # noqa: E402
 from window_checks import colour_at  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 SHOTS = os.environ.get("MEMORY_TYPES_SHOTS", os.path.join(os.getcwd(), "screenshots"))
-# CTest reads this status as "not tested".
-SKIPPED = 77
-
 DARK = {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}
-
-
-class NotTested(Exception):
-    pass
 
 
 def text_box_background(shot):
@@ -52,7 +45,7 @@ class LinuxDarkTheme(DesktopTestCase):
             wait_until(themed, timeout=30, what="the text box in the dark theme's colours")
         except HarnessError:
             background = text_box_background(shots[0])
-            raise NotTested(f"the dark theme did not reach the window (its text box stays "
+            self.skipTest(f"the dark theme did not reach the window (its text box stays "
                             f"{background}): is qt6-gtk-platformtheme installed?")
         os.makedirs(SHOTS, exist_ok=True)
         shots[0].save(os.path.join(SHOTS, "linux-dark-theme.png"))
@@ -71,14 +64,5 @@ class LinuxDarkTheme(DesktopTestCase):
                 self.assertEqual(colour_at(shots[0], where), tuple(rgb), f"at {where}")
 
 
-def main():
-    result = unittest.main(module=sys.modules[__name__], verbosity=2, exit=False).result
-    errors = [error for _, error in result.errors]
-    if errors and all("NotTested" in error for error in errors) and not result.failures:
-        print("SKIPPED: " + errors[0].strip().splitlines()[-1], flush=True)
-        return SKIPPED
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    verdict.main()

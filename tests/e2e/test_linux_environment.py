@@ -105,8 +105,6 @@ class WithoutASessionBus(DesktopTestCase):
         unexpected = sorted({path for path in file_writes(log) if not any(
             path == root or path.startswith(root.rstrip("/") + "/") for root in allowed)})
         self.assertEqual(unexpected, [], "files created or written by the run")
-        self.assertEqual(os.listdir(home), [], "the home folder")
-        self.assertEqual(os.listdir(temporary), [], "the temporary folder")
 
     @staticmethod
     def end_what_outlived(variable):

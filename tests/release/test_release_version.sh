@@ -18,11 +18,11 @@ trap 'rm -rf "$work"' EXIT
 # case NAME PROJECT_LINE: the release of a commit whose project line is PROJECT_LINE.
 case_of() {
     local name=$1 line=$2 folder=$work/$1
-    git clone -q "$source_tree" "$folder" || return 1
+    git clone -q "$source_tree" "$folder" || { fail "$name: cannot clone $source_tree"; return; }
     sed -i -E "s/^project\(memory-types .*/$line/" "$folder/CMakeLists.txt"
     grep -qxF "$line" "$folder/CMakeLists.txt" || { fail "$name: the line was not replaced"; return; }
     git -C "$folder" -c user.name=test -c user.email=test@example.com \
-        commit -q -am "$name" || return 1
+        commit -q -am "$name" || { fail "$name: cannot commit the line"; return; }
     # A release that goes on to build takes minutes: cut off, that is a failure too.
     local output status
     output=$(cd "$folder" && timeout 60 scripts/release.sh 2>&1)

@@ -85,20 +85,26 @@ function differences(one, other) {
   return points;
 }
 
-// The window's own layout, and the column: on a low screen, and on a
-// phone's where the engine can make one.
-const viewports = [[800, 600], [800, 320], [360, 640]];
+// The window's own layout, and the column: on a low screen, on a phone's
+// where the engine can make one, and on a tablet's under a finger where its
+// pages take a touch screen (Chromium's).
+const viewports = [[800, 600], [800, 320], [360, 640], [1024, 768, true]];
 
 test('the picture is the window, pixel for pixel, in both layouts, and goes when the window comes',
     async (t) => {
-  for (const [[width, height], [output, url, withoutScript]] of viewports.flatMap((viewport) =>
-    outputs.map((one) => [viewport, one]))) {
-    const name = `${output} at ${width}x${height}`;
+  for (const [[width, height, hasTouch = false], [output, url, withoutScript]] of
+    viewports.flatMap((viewport) => outputs.map((one) => [viewport, one]))) {
+    const name = `${output} at ${width}x${height}${hasTouch ? ' with touch' : ''}`;
     if (width < 450 && engine.lacks.narrowViewport) {
       t.diagnostic(`${name}: ${engine.lacks.narrowViewport}`);
       continue;
     }
-    const viewport = {width, height};
+    if (hasTouch && engine.name !== 'chromium') {
+      t.diagnostic(`${name}: ${engine.lacks.touch ?? 'the touch screen is the browser\'s from ' +
+          'its start here'}`);
+      continue;
+    }
+    const viewport = {width, height, hasTouch};
     const early = await load(withoutScript, viewport);
     const context = await browser.createBrowserContext();
     try {

@@ -261,7 +261,7 @@ test('nothing beyond its own files, each once, no cookie, no storage but its own
 
 // The layout the page shows: the window's own (the frame at its width), or
 // the column.
-const layoutShown = () => page.evaluate((width) =>
+const layoutShown = (on = page) => on.evaluate((width) =>
   getComputedStyle(document.getElementById('Frame1')).width === `${width}px` ? 'window' : 'column',
 table.byId.Frame1.rect[2]);
 
@@ -497,9 +497,9 @@ test('under a reader\'s text spacing or a minimum font size of 24 pixels nothing
     'and no two texts overlap, in both layouts', async (t) => {
   // Each layout where the engine can show it: the column on a phone, or on
   // a low window.
-  const layouts = [['the window', {width: 800, height: 600}],
-    ['the column', engine.lacks.narrowViewport ? {width: 800, height: 320}
-                                               : {width: 360, height: 640}]];
+  const layouts = [['window', {width: 800, height: 600}],
+    ['column', engine.lacks.narrowViewport ? {width: 800, height: 320}
+                                           : {width: 360, height: 640}]];
   const readers = [['text spacing', async () => ({on: page, css: textSpacing})],
     ['a minimum font size of 24 pixels', async () => {
       if (engine.lacks.minimumFontSize) {
@@ -510,24 +510,22 @@ test('under a reader\'s text spacing or a minimum font size of 24 pixels nothing
       return {on: await openPage(reader, server.url), reader};
     }]];
   for (const [style, start] of readers) {
-    for (const [layout, viewport] of layouts) {
-      const what = `${style}, ${layout} at ${viewport.width}x${viewport.height}`;
-      const {on, css, reader} = await start();
-      try {
+    const {on, css, reader} = await start();
+    try {
+      for (const [layout, viewport] of layouts) {
+        const what = `${style}, the ${layout} at ${viewport.width}x${viewport.height}`;
         await resize(on, viewport);
         if (css) await addReaderStyle(on, css);
-        assert.equal(await on.evaluate((width) => getComputedStyle(
-            document.getElementById('Frame1')).width === `${width}px` ? 'the window'
-          : 'the column', table.byId.Frame1.rect[2]), layout, what);
+        assert.equal(await layoutShown(on), layout, what);
         assert.deepEqual(await cutOrOverlapping(on), [], what);
-      } finally {
-        if (reader) await reader.close();
         if (css) {
-          await page.evaluate(() => {
+          await on.evaluate(() => {
             document.adoptedStyleSheets = document.adoptedStyleSheets.slice(0, -1);
           });
         }
       }
+    } finally {
+      await reader?.close();
     }
   }
   await backToDesktop();
