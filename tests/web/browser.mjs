@@ -40,6 +40,8 @@ const lacking = {
     deviceScale: 'WebKitWebDriver cannot change the screen\'s pixels to the point',
     narrowViewport: 'MiniBrowser\'s window is never narrower than its tool bar: no viewport ' +
         'below about 450 pixels across',
+    colourSchemes: 'WebKitGTK takes its colour scheme from the GTK theme of MiniBrowser\'s ' +
+        'desktop, which WebKitWebDriver does not set: no dark scheme or forced colours here',
     touch: 'WebKitGTK\'s pointer is the X server\'s mouse, and WebKitWebDriver emulates no ' +
         'touch screen',
     minimumFontSize: 'MiniBrowser takes no minimum font size on its command line and ' +
@@ -94,8 +96,11 @@ export function miniBrowserPath() {
 }
 
 // A reader's settings that a browser takes at its start: `minimumFontSize`
-// (in pixels) and `coarsePointer` (a touch screen as the primary pointer;
-// Chromium's pages are given it with their viewport, `hasTouch`).
+// (in pixels), `coarsePointer` (a touch screen as the primary pointer;
+// Chromium's pages are given it with their viewport, `hasTouch`), and in
+// Firefox `colourScheme` ('light' or 'dark') and `forcedColours` (the
+// reader's own colours in place of the page's, as a high-contrast theme
+// gives them; Chromium's driver emulates both for a page).
 async function launchChromium({minimumFontSize} = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'memory-types-chromium-'));
   const args = [
@@ -125,7 +130,7 @@ async function launchChromium({minimumFontSize} = {}) {
   return browser;
 }
 
-async function launchFirefox({minimumFontSize, coarsePointer} = {}) {
+async function launchFirefox({minimumFontSize, coarsePointer, colourScheme, forcedColours} = {}) {
   const prefs = {};
   if (minimumFontSize) {
     for (const script of ['x-cyrillic', 'x-western']) {
@@ -134,6 +139,11 @@ async function launchFirefox({minimumFontSize, coarsePointer} = {}) {
   }
   // The pointer's capabilities: 1 is coarse, without hover.
   if (coarsePointer) prefs['ui.primaryPointerCapabilities'] = 1;
+  if (colourScheme) {
+    prefs['layout.css.prefers-color-scheme.content-override'] = colourScheme === 'dark' ? 0 : 1;
+  }
+  // Always the reader's colours, which is what forced colours are to a page.
+  if (forcedColours) prefs['browser.display.document_color_use'] = 2;
   // puppeteer makes (and removes) a profile of its own, with the updates,
   // telemetry and other services of the browser turned off.
   return puppeteer.launch({
@@ -152,6 +162,9 @@ export async function launch(name = engineName, settings = {}) {
   if (name === 'firefox') return launchFirefox(settings);
   if (name === 'webkit' && settings.minimumFontSize) throw new Error(engine.lacks.minimumFontSize);
   if (name === 'webkit' && settings.coarsePointer) throw new Error(engine.lacks.touch);
+  if (name === 'webkit' && (settings.colourScheme || settings.forcedColours)) {
+    throw new Error(engine.lacks.colourSchemes);
+  }
   if (name === 'webkit') return WebKitBrowser.launch();
   throw new Error(`no engine ${name}`);
 }

@@ -581,7 +581,7 @@ test('the radio rings, the slider\'s track and thumb and the frame\'s edge stand
 
 // Each text's colour against the first background behind it, as the page
 // computes them.
-const textContrasts = () => page.evaluate(() => {
+const textContrasts = (on) => on.evaluate(() => {
   const rgb = (value) => value.match(/[\d.]+/g).slice(0, 4).map(Number);
   const behind = (element) => {
     for (let at = element; at; at = at.parentElement) {
@@ -597,38 +597,61 @@ const textContrasts = () => page.evaluate(() => {
   });
 });
 
+// The suite's page in a colour scheme, with or without forced colours:
+// Chromium's driver emulates them for the page, Firefox takes them at its
+// start.
+async function inScheme({dark, forced}) {
+  if (engine.name === 'chromium') {
+    const client = await page.createCDPSession();
+    const features = [{name: 'prefers-color-scheme', value: dark ? 'dark' : 'light'}];
+    if (forced) features.push({name: 'forced-colors', value: 'active'});
+    await client.send('Emulation.setEmulatedMedia', {features});
+    return {on: page, close: async () => {
+      await client.send('Emulation.setEmulatedMedia', {features: []});
+      await client.detach();
+    }};
+  }
+  const reader = await launch(engine.name, {colourScheme: dark ? 'dark' : 'light',
+    forcedColours: forced});
+  try {
+    return {on: await openPage(reader, server.url), close: () => reader.close()};
+  } catch (error) {
+    await reader.close();
+    throw error;
+  }
+}
+
 test('every text at 4.5:1 against what is behind it in a light or a dark scheme; with forced ' +
     'colours the system\'s colours in place of the fixed ones',
-{skip: engine.name !== 'chromium' && 'only Chromium\'s driver emulates colour schemes and ' +
-    'forced colours'}, async () => {
-  const client = await page.createCDPSession();
-  try {
-    for (const features of [[{name: 'prefers-color-scheme', value: 'light'}],
-      [{name: 'prefers-color-scheme', value: 'dark'}],
-      [{name: 'forced-colors', value: 'active'}, {name: 'prefers-color-scheme', value: 'dark'}],
-      [{name: 'forced-colors', value: 'active'}, {name: 'prefers-color-scheme', value: 'light'}]]) {
-      await client.send('Emulation.setEmulatedMedia', {features});
-      const what = features.map(({name, value}) => `${name}: ${value}`).join(', ');
-      for (const [selector, colour, background] of await textContrasts()) {
+{skip: engine.lacks.colourSchemes}, async () => {
+  const options = shown.filter((control) => control.id.startsWith('Option1'));
+  for (const scheme of [{dark: false}, {dark: true}, {dark: true, forced: true},
+    {dark: false, forced: true}]) {
+    const what = `${scheme.dark ? 'dark' : 'light'}${scheme.forced ? ', forced colours' : ''}`;
+    const {on, close} = await inScheme(scheme);
+    try {
+      // (Firefox's scheme under forced colours is that of the forced colours.)
+      const [dark, forced] = await on.evaluate(() => [
+        matchMedia('(prefers-color-scheme: dark)').matches,
+        matchMedia('(forced-colors: active)').matches]);
+      assert.equal(forced, Boolean(scheme.forced), what);
+      if (!scheme.forced) assert.equal(dark, scheme.dark, what);
+      for (const [selector, colour, background] of await textContrasts(on)) {
         const ratio = contrast(colour, background);
         assert.ok(ratio >= 4.5, `${what}: ${selector} at ${ratio.toFixed(2)}:1 ` +
             `(${colour} on ${background})`);
       }
-      if (features[0].name !== 'forced-colors') continue;
+      if (!scheme.forced) continue;
       // The options' fixed backgrounds are gone from the screen.
-      const {window} = await places(page, []);
-      const points = shown.filter((control) => control.id.startsWith('Option1')).map(
-          ({rect: [left, top, width]}) => [Math.round(window[0] + left + width - 3),
-            Math.round(window[1] + top + 3)]);
-      const colours = await pixelsAt(page, points);
+      const {window} = await places(on, []);
+      const colours = await pixelsAt(on, options.map(({rect: [left, top, width]}) =>
+        [Math.round(window[0] + left + width - 3), Math.round(window[1] + top + 3)]));
       for (const [i, colour] of colours.entries()) {
-        assert.notDeepEqual(colour, shown.filter((c) => c.id.startsWith('Option1'))[i].background,
-            `${what}: a fixed background`);
+        assert.notDeepEqual(colour, options[i].background, `${what}: a fixed background`);
       }
+    } finally {
+      await close();
     }
-  } finally {
-    await client.send('Emulation.setEmulatedMedia', {features: []});
-    await client.detach();
   }
 });
 

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "Dpi.h"
 #include "RuntimeError.h"
+#include "StartFailure.h"
 #include "UnhandledErrorReport.h"
 #include "WideText.h"
 
@@ -158,13 +158,14 @@ MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report,
                     nullptr, instance_, this);
     if (hwnd_ == nullptr) {
         UnregisterClassW(kClassName, instance_);  // no destructor runs for this object
-        throw std::runtime_error("the main window could not be created");
+        throw StartFailure("the main window could not be created");
     }
     placed = placedWindowRect(dpi_);
     SetWindowPos(hwnd_, nullptr, placed.left, placed.top, placed.right - placed.left,
                  placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    SetTimer(hwnd_, kTimer1Id, static_cast<UINT>(layout::control("Timer1").intervalMs), nullptr);
+    constexpr auto kTimer1Interval = static_cast<UINT>(layout::control("Timer1").intervalMs);
+    SetTimer(hwnd_, kTimer1Id, kTimer1Interval, nullptr);
     // Ticks arrive only through the message loop, which has not run yet, so
     // none reaches the logic before Form_Load has returned.
     boundary_.run([this] { logic_.Form_Load(); });
@@ -195,7 +196,7 @@ void MainForm::registerClass() {
     windowClass.lpszClassName = kClassName;
     if (RegisterClassExW(&windowClass) == 0) {
         DeleteObject(windowClass.hbrBackground);
-        throw std::runtime_error("the main window's class could not be registered");
+        throw StartFailure("the main window's class could not be registered");
     }
     classRegistered_ = true;
 }
