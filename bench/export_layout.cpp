@@ -69,7 +69,7 @@ std::string json(const Shares& shares) {
         << shares.values[2] << ", " << shares.values[3] << "], \"selected\": " << shares.selected
         << ",\n  \"controls\": [\n";
     bool first = true;
-    for (const layout::ControlSpec& c : layout::kControls) {
+    for (const layout::ControlProperties& c : layout::kControls) {
         out << (first ? "" : ",\n") << "    {\"kind\": \"" << layout::kindName(c.kind)
             << "\", \"index\": " << c.index
             << ", \"in_frame\": " << (c.container == layout::Container::Frame1 ? "true" : "false")
@@ -102,7 +102,7 @@ std::string header(const Shares& shares) {
         << "struct peer_control {\n  enum peer_kind kind;\n  int index, in_frame, x, y, width, "
            "height;\n  long back;\n  const char *text;\n  int visible, min, max, interval;\n};\n"
         << "static const struct peer_control peer_controls[] = {\n";
-    for (const layout::ControlSpec& c : layout::kControls) {
+    for (const layout::ControlProperties& c : layout::kControls) {
         std::string kind(layout::kindName(c.kind));
         for (char& ch : kind) {
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));

@@ -33,7 +33,7 @@ protected:
         const layout::Rgb back = layout::colorToRgb(layout::kMainForm.backColor);
         painter.fillRect(rect(), QColor(back.red, back.green, back.blue));
         const QPoint frame = pixelRect(layout::control("Frame1").rect).topLeft();
-        for (const layout::ControlSpec& entry : layout::kControls) {
+        for (const layout::ControlProperties& entry : layout::kControls) {
             if (!entry.visible || entry.text.empty()) {
                 continue;
             }

@@ -19,7 +19,18 @@ if [ -n "${MEMORY_TYPES_SIGNING_CERT:-}" ]; then
 fi
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+# The version for README.txt and the package's name, from the project's own
+# line; anything but one version stops the release before it builds.
+version=$(sed -nE 's/^project\(memory-types VERSION ([^ )]*).*/\1/p' CMakeLists.txt)
+if ! [[ $version =~ ^[0-9]+(\.[0-9]+){0,3}$ ]]; then
+    echo "release: no version read from CMakeLists.txt: expected one line" \
+        "'project(memory-types VERSION 1.2.3 ...)', read '$(printf '%s' "$version" | tr '\n' ' ')'" >&2
+    exit 1
+fi
+
+# The distribution's packages only: the browser suites' npm packages are for
+# the tests, and the release runs none.
+scripts/setup.sh --no-test-packages
 
 if [ -n "$(git status --porcelain)" ]; then
     echo "release: the tree is not clean; commit or remove these first:" >&2
@@ -33,7 +44,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build=$PWD/build/release
 dist=$PWD/dist
 rm -rf "$build" "$dist"
-mkdir -p "$build" "$dist"
+mkdir -p "$build"
+install -d -m 0755 "$dist"
 
 signing=
 if [ -n "${MEMORY_TYPES_SIGNING_CERT:-}" ]; then
@@ -78,28 +90,17 @@ web() {
     cmake --preset web -B "$dir"
     cmake --build "$dir" -j "$jobs" --target memory-types-page memory-types-single
     cp "$dir/single/memory-types.html" "$dist/"
-    # The served folder as memory-types/ in a zip: names in order, one fixed
-    # time and mode for every entry, no extra fields.
-    /usr/bin/python3 - "$dir/page" "$dist/memory-types-web.zip" <<'PY'
-import os, sys, time, zipfile
-folder, archive = sys.argv[1:]
-stamp = time.gmtime(max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800))[:6]
-def entry(name, mode):
-    info = zipfile.ZipInfo(name, stamp)
-    info.create_system = 3
-    info.external_attr = mode << 16
-    info.compress_type = zipfile.ZIP_DEFLATED
-    return info
-with zipfile.ZipFile(archive, "w") as out:
-    for parent, folders, files in os.walk(folder):
-        folders.sort()
-        inside = os.path.relpath(parent, folder)
-        prefix = "memory-types/" + ("" if inside == "." else inside + "/")
-        out.writestr(entry(prefix, 0o40755), b"")
-        for name in sorted(files):
-            with open(os.path.join(parent, name), "rb") as source:
-                out.writestr(entry(prefix + name, 0o100644), source.read(), compresslevel=9)
-PY
+    # The served folder as memory-types/ in a zip, its names in order and
+    # its modes fixed; strip-nondeterminism then gives every entry
+    # SOURCE_DATE_EPOCH and drops zip's extra fields.
+    local staging=$build/web-zip
+    rm -rf "$staging" && mkdir -p "$staging"
+    cp -r "$dir/page" "$staging/memory-types"
+    # Plain files, none executable (the linker marks the .wasm so).
+    find "$staging" -type d -exec chmod 0755 {} + -o -type f -exec chmod 0644 {} +
+    rm -f "$dist/memory-types-web.zip"
+    (cd "$staging" && find memory-types | LC_ALL=C sort | zip -X -9 -q -@ "$dist/memory-types-web.zip")
+    strip-nondeterminism -T "$SOURCE_DATE_EPOCH" "$dist/memory-types-web.zip"
 }
 
 # The three builds side by side, each with its own log.
@@ -119,8 +120,12 @@ for entry in "${pids[@]}"; do
 done
 [ -z "$failed" ] || exit 1
 
-version=$(sed -nE 's/^project\(memory-types VERSION ([0-9.]+) .*/\1/p' CMakeLists.txt)
-deb=$(cd "$dist" && ls memory-types_*.deb)
+deb=memory-types_${version}_$(dpkg --print-architecture).deb
+if [ ! -f "$dist/$deb" ]; then
+    echo "release: the Debian package is not $deb, the version read from CMakeLists.txt:" \
+        "$(cd "$dist" && ls -- *.deb)" >&2
+    exit 1
+fi
 # For Notepad on older Windows too: a byte-order mark and CR LF line ends.
 {
     printf '\357\273\277'
@@ -130,6 +135,8 @@ deb=$(cd "$dist" && ls memory-types_*.deb)
 cd "$dist"
 files=(memory-types.exe memory-types.msi "$deb" memory-types.html memory-types-web.zip README.txt)
 sha256sum "${files[@]}" >SHA256SUMS
+# The modes too are the same whatever the builder's umask.
+chmod 0644 "${files[@]}" SHA256SUMS
 touch -d "@$SOURCE_DATE_EPOCH" "${files[@]}" SHA256SUMS
 echo "release: $dist"
 cat SHA256SUMS

@@ -91,6 +91,7 @@ public:
     std::vector<Clearing> cleared;
     std::vector<Change> changes;  // both of the above, in the order of the calls
     HRESULT answer = S_OK;        // what SetHwndPropStr answers
+    int made = 0;                 // how many times the window asked for the service
 
     // What `hwnd`'s `property` says now, after every set and clear.
     std::optional<std::wstring> current(HWND hwnd, const GUID& property) const {
@@ -137,6 +138,7 @@ public:
 
     // IClassFactory
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+        ++made;
         return outer != nullptr ? CLASS_E_NOAGGREGATION : QueryInterface(iid, out);
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
@@ -235,10 +237,63 @@ private:
     DWORD cookie_ = 0;
 };
 
+// A screen reader's first question, as oleacc and UI Automation ask it: an
+// accessible object of the control, from the control itself.
+void askAsAClient(HWND hwnd) {
+    SendMessageW(hwnd, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
+}
+
+// The service is started when a client first asks, whichever window it asks,
+// and has every text before the client has its answer; until then nothing
+// of it is started.
+TEST(Annotations, TheServiceStartsAtAClientsFirstQuestionAndGetsEveryText) {
+    struct Asked {
+        const char* what;
+        std::function<HWND(const MainForm&)> window;
+    };
+    const Asked cases[] = {
+        {"the window", [](const MainForm& form) { return form.hwnd(); }},
+        {"the text box", [](const MainForm& form) { return form.child("Text1", 0); }},
+        {"the slider", [](const MainForm& form) { return form.child("Slider1", 0); }},
+        {"an option", [](const MainForm& form) { return form.child("Option1", 2); }},
+        {"the label", [](const MainForm& form) { return form.child("Label1", 0); }},
+    };
+    for (const Asked& asked : cases) {
+        SCOPED_TRACE(asked.what);
+        RecordingService service;
+        ServiceInPlace inPlace(service);
+        auto form = makeForm();
+        form->show(SW_SHOWNORMAL);
+        letTicksThrough(*form, 1);
+        EXPECT_EQ(service.made, 0) << "started before any client asked";
+        EXPECT_TRUE(service.set.empty());
+
+        askAsAClient(asked.window(*form));
+        EXPECT_EQ(service.made, 1);
+        HWND text = form->child("Text1", 0);
+        HWND slider = form->child("Slider1", 0);
+        EXPECT_EQ(service.current(text, PROPID_ACC_NAME),
+                  toWide(layout::control("Text1", 0).accessibleName));
+        EXPECT_EQ(service.current(slider, PROPID_ACC_NAME),
+                  toWide(layout::control("Slider1", 0).accessibleName));
+        EXPECT_EQ(service.current(slider, PROPID_ACC_VALUE), L"10%");
+        EXPECT_EQ(service.current(form->child("Option1", 0), PROPID_ACC_DESCRIPTION),
+                  toWide(layout::shareOfPeople(reference::kShares[0])));
+
+        // Later questions find it started.
+        const std::size_t calls = service.set.size();
+        askAsAClient(slider);
+        askAsAClient(form->hwnd());
+        EXPECT_EQ(service.made, 1);
+        EXPECT_EQ(service.set.size(), calls);
+    }
+}
+
 TEST(Annotations, TheTextBoxAndTheSliderAreNamedFromTheLayoutAndNothingElse) {
     RecordingService service;
     ServiceInPlace inPlace(service);
     auto form = makeForm();
+    askAsAClient(form->child("Text1", 0));
     HWND text = form->child("Text1", 0);
     HWND slider = form->child("Slider1", 0);
     EXPECT_EQ(service.latest(text, PROPID_ACC_NAME),
@@ -260,6 +315,7 @@ TEST(Annotations, TheSlidersValueIsTheShareInPercentAndFollowsEveryChange) {
     ServiceInPlace inPlace(service);
     auto form = makeForm();
     HWND slider = form->child("Slider1", 0);
+    askAsAClient(slider);
     EXPECT_EQ(service.latest(slider, PROPID_ACC_VALUE), L"10%");
 
     SendMessageW(form->child("Option1", 1), BM_CLICK, 0, 0);
@@ -286,6 +342,7 @@ TEST(Annotations, TheSelectedOptionIsDescribedByItsShareWhicheverWayItIsSelected
     ServiceInPlace inPlace(service);
     auto form = makeForm();
     form->show(SW_SHOWNORMAL);
+    askAsAClient(form->child("Option1", 0));
     const auto expectDescribed = [&](int selected) {
         for (int index = 0; index < 4; ++index) {
             const auto description =
@@ -341,6 +398,7 @@ TEST(Annotations, ClearedWithTheWindowAndNotAskedAgainWhereRefused) {
         RecordingService service;
         ServiceInPlace inPlace(service);
         auto form = makeForm();
+        askAsAClient(form->hwnd());
         // Named, valued or described: the text box, the slider and the
         // option selected at load.
         const std::vector<HWND> annotated = {form->child("Text1", 0), form->child("Slider1", 0),
@@ -364,6 +422,7 @@ TEST(Annotations, ClearedWithTheWindowAndNotAskedAgainWhereRefused) {
         service.answer = E_NOTIMPL;
         ServiceInPlace inPlace(service);
         auto form = makeForm();
+        askAsAClient(form->child("Slider1", 0));
         SendMessageW(form->child("Option1", 3), BM_CLICK, 0, 0);
         EXPECT_EQ(service.set.size(), 1u) << "asked again after E_NOTIMPL";
         EXPECT_EQ(SendMessageW(form->child("Slider1", 0), TBM_GETPOS, 0, 0), 45);
@@ -438,7 +497,7 @@ TEST(Oleacc, EveryControlAScreenReaderMeetsIsNamedInBulgarian) {
     {
         const HRESULT service = systemServiceAnswer();
         auto form = makeForm();
-        for (const layout::ControlSpec& entry : layout::kControls) {
+        for (const layout::ControlProperties& entry : layout::kControls) {
             if (!entry.visible || entry.kind == layout::ControlKind::Timer) {
                 continue;
             }

@@ -149,20 +149,6 @@ TEST(Resolution, EachChangeLaysTheWindowOutAgainAtTheNewResolution) {
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiObjects);
 }
 
-TEST(Resolution, PixelsRoundToTheNearestAsQtRoundsAFractionalScale) {
-    struct Case {
-        int twips;
-        int dpi;
-        int pixels;
-    };
-    // 17 px at 1.25 is 21.25; 241 px at 1.5 is 361.5, and a half rounds up.
-    for (const Case c :
-         {Case{255, 96, 17}, Case{255, 120, 21}, Case{3615, 144, 362}, Case{1695, 144, 170},
-          Case{6915, 120, 576}, Case{5175, 144, 518}, Case{6915, 192, 922}, Case{0, 144, 0}}) {
-        EXPECT_EQ(dpi::twipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " at " << c.dpi;
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

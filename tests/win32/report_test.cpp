@@ -23,7 +23,7 @@ constexpr int kMessageTextId = 0xFFFF;  // the static text of a message box
 // In the child: the error of a click with a bad index, through the boundary.
 int raiseThroughTheBoundary() {
     EventBoundary boundary(
-        [] {}, [](const RuntimeError& error) { showUnhandledErrorAndExit(nullptr, error); });
+        [] {}, [](const RuntimeError& error) { showUnhandledErrorReport(nullptr, error); });
     boundary.run([] { throw runtime_errors::subscriptOutOfRange(); });
     return 0;  // not reached: the report ends the process
 }

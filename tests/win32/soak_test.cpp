@@ -45,7 +45,7 @@ std::vector<HGDIOBJ> handedOut(const MainForm& form) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
-    for (const layout::ControlSpec& entry : layout::kControls) {
+    for (const layout::ControlProperties& entry : layout::kControls) {
         HWND child = form.child(entry.name, entry.index);
         if (child == nullptr) {
             continue;  // the timer

@@ -24,6 +24,7 @@
 
 #include "Accessibility.h"
 #include "FixedSize.h"
+#include "ReadableColours.h"
 #include "RuntimeError.h"
 #include "StartupFonts.h"
 #include "TabCycle.h"
@@ -37,25 +38,45 @@ QRect pixelRect(const layout::TwipsRect& twips) {
                  layout::twipsToPixels(twips.width), layout::twipsToPixels(twips.height));
 }
 
-QColor toQColor(std::uint32_t bgr) {
-    const layout::Rgb rgb = layout::colorToRgb(bgr);
-    return QColor(rgb.red, rgb.green, rgb.blue);
-}
-
 QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// The background fills the whole control, in the layout's colour.
-void fillBackground(QWidget* widget, std::uint32_t bgr) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, toQColor(bgr));
-    widget->setPalette(palette);
+QColor toQColor(layout::Rgb rgb) {
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+layout::Rgb toRgb(const QColor& colour) {
+    return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+            static_cast<std::uint8_t>(colour.blue())};
+}
+
+// The platform's colours as Qt reports them. Qt draws the text of a label,
+// an option button and a group box in WindowText on Window: the pair that
+// the layout's controls take their button face and button text from.
+layout::SystemColours systemColours() {
+    const QPalette system = QGuiApplication::palette();
+    return {.window = toRgb(system.color(QPalette::Base)),
+            .windowText = toRgb(system.color(QPalette::Text)),
+            .buttonFace = toRgb(system.color(QPalette::Window)),
+            .buttonText = toRgb(system.color(QPalette::WindowText)),
+            .shadow = toRgb(system.color(QPalette::Dark))};
+}
+
+// The background fills the whole control, in the colour the palette gives it.
+void fillBackground(QWidget* widget) {
     widget->setBackgroundRole(QPalette::Window);
     widget->setAutoFillBackground(true);
 }
 
-void applyCommon(QWidget* widget, const layout::ControlSpec& entry) {
+void setColours(QWidget* widget, const layout::DrawnColours& colours) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, toQColor(colours.background));
+    palette.setColor(QPalette::WindowText, toQColor(colours.text));
+    widget->setPalette(palette);
+}
+
+void applyCommon(QWidget* widget, const layout::ControlProperties& entry) {
     // The table's order is the creation order, so a container exists before
     // what it holds.
     widget->setObjectName(QString::fromStdString(layout::objectName(entry)));
@@ -64,7 +85,7 @@ void applyCommon(QWidget* widget, const layout::ControlSpec& entry) {
         widget->setAccessibleName(toQString(name));
     }
     if (entry.backColor) {
-        fillBackground(widget, *entry.backColor);
+        fillBackground(widget);
     }
 }
 
@@ -159,7 +180,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
               showUnhandledErrorReport(this, error);
           })) {
     readTopToBottom(this);  // before the title is set, which a screen reader hears of
-    const layout::WindowSpec& form = layout::kMainForm;
+    const layout::WindowProperties& form = layout::kMainForm;
     setObjectName(toQString(form.name));
     setWindowTitle(QString::fromStdString(layout::windowCaption()));
     setWindowIcon(compiledInIcon());
@@ -170,10 +191,11 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     } else {
         holdFixedSize(this, client);
     }
-    fillBackground(this, form.backColor);
+    fillBackground(this);
     setFont(windowFont());
 
     createControls();
+    followSystemColours();
     timer1_->start();
     // Ticks arrive only through the event loop, which is not running yet, so
     // none reaches the logic before Form_Load has returned.
@@ -191,8 +213,8 @@ MainForm::~MainForm() = default;
 
 void MainForm::createControls() {
     for (std::size_t position = 0; position < layout::kControls.size(); ++position) {
-        const layout::ControlSpec& entry = layout::kControls[position];
-        const layout::ControlSpec* container = layout::containerOf(entry);
+        const layout::ControlProperties& entry = layout::kControls[position];
+        const layout::ControlProperties* container = layout::containerOf(entry);
         QWidget* parent = container != nullptr ? control(container->name, container->index) : this;
         QWidget* made = nullptr;
         switch (entry.kind) {
@@ -232,11 +254,11 @@ void MainForm::createControls() {
     }
 }
 
-QWidget* MainForm::createFrame(const layout::ControlSpec& entry, QWidget* container) {
+QWidget* MainForm::createFrame(const layout::ControlProperties& entry, QWidget* container) {
     return new FrameBox(toQString(entry.text), container);
 }
 
-QWidget* MainForm::createOption(const layout::ControlSpec& entry, QWidget* container) {
+QWidget* MainForm::createOption(const layout::ControlProperties& entry, QWidget* container) {
     // Marked before its caption is set: setting it is already news for a
     // screen reader, which then asks for the button's accessible interface.
     auto* button = new QRadioButton(container);
@@ -261,7 +283,7 @@ QWidget* MainForm::createOption(const layout::ControlSpec& entry, QWidget* conta
     return button;
 }
 
-void MainForm::createTimer(const layout::ControlSpec& entry) {
+void MainForm::createTimer(const layout::ControlProperties& entry) {
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QString::fromStdString(layout::objectName(entry)));
     timer1_->setInterval(entry.intervalMs);
@@ -270,7 +292,7 @@ void MainForm::createTimer(const layout::ControlSpec& entry) {
             [this] { boundary_.run([this] { logic_.Timer1_Timer(); }); });
 }
 
-QWidget* MainForm::createTextBox(const layout::ControlSpec& entry, QWidget* container) {
+QWidget* MainForm::createTextBox(const layout::ControlProperties& entry, QWidget* container) {
     if (!entry.multiLine) {
         auto* line = new QLineEdit(toQString(entry.text), container);
         line->setReadOnly(entry.readOnly);
@@ -302,7 +324,7 @@ QWidget* MainForm::createTextBox(const layout::ControlSpec& entry, QWidget* cont
     return box;
 }
 
-QWidget* MainForm::createSlider(const layout::ControlSpec& entry, QWidget* container) {
+QWidget* MainForm::createSlider(const layout::ControlProperties& entry, QWidget* container) {
     auto* slider = new QSlider(Qt::Horizontal, container);
     slider->setRange(entry.minimum, entry.maximum);
     slider->setTickInterval(entry.tickInterval);
@@ -316,7 +338,7 @@ QWidget* MainForm::createSlider(const layout::ControlSpec& entry, QWidget* conta
     return slider;
 }
 
-QWidget* MainForm::createLabel(const layout::ControlSpec& entry, QWidget* container) {
+QWidget* MainForm::createLabel(const layout::ControlProperties& entry, QWidget* container) {
     auto* label = new QLabel(toQString(entry.text), container);
     label->setAlignment((entry.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
     return label;
@@ -330,6 +352,34 @@ void MainForm::placeOnScreen() {
     QRect placed(QPoint(0, 0), size());
     placed.moveCenter(screen->availableGeometry().center());
     move(placed.topLeft());
+}
+
+// The layout's backgrounds with text that reads on them, in whatever
+// colours the platform's theme gives now. Qt 6.4 reports no contrast
+// preference of the platform's, only its palette, so the fixed backgrounds
+// stay.
+void MainForm::followSystemColours() {
+    const layout::SystemColours system = systemColours();
+    constexpr bool kHighContrast = false;
+    QPalette own = palette();
+    own.setColor(QPalette::Window, toQColor(layout::windowBackground(system, kHighContrast)));
+    setPalette(own);
+    for (std::size_t position = 0; position < layout::kControls.size(); ++position) {
+        const layout::ControlProperties& entry = layout::kControls[position];
+        if (entry.backColor && widgets_[position] != nullptr) {
+            setColours(widgets_[position], layout::drawnColours(entry, system, kHighContrast));
+        }
+    }
+}
+
+// A new theme, or a new palette of the platform's, while the window runs:
+// once the widget has taken the new palette, the layout's colours go back on.
+bool MainForm::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange) {
+        followSystemColours();
+    }
+    return handled;
 }
 
 QWidget* MainForm::control(std::string_view name, int index) const {

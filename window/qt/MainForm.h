@@ -36,16 +36,18 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void createControls();
-    QWidget* createFrame(const layout::ControlSpec& entry, QWidget* container);
-    QWidget* createOption(const layout::ControlSpec& entry, QWidget* container);
-    void createTimer(const layout::ControlSpec& entry);
-    QWidget* createTextBox(const layout::ControlSpec& entry, QWidget* container);
-    QWidget* createSlider(const layout::ControlSpec& entry, QWidget* container);
-    QWidget* createLabel(const layout::ControlSpec& entry, QWidget* container);
+    QWidget* createFrame(const layout::ControlProperties& entry, QWidget* container);
+    QWidget* createOption(const layout::ControlProperties& entry, QWidget* container);
+    void createTimer(const layout::ControlProperties& entry);
+    QWidget* createTextBox(const layout::ControlProperties& entry, QWidget* container);
+    QWidget* createSlider(const layout::ControlProperties& entry, QWidget* container);
+    QWidget* createLabel(const layout::ControlProperties& entry, QWidget* container);
     void placeOnScreen();
+    void followSystemColours();
     void describeShownShare(std::int32_t value);
     // Whether the option button at `position` in the layout is checked.
     bool isChecked(std::size_t position) const;

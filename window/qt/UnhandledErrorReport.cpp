@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 
 #include "EventBoundary.h"
@@ -15,6 +16,9 @@ void showUnhandledErrorReport(QWidget* owner, const RuntimeError& error) {
                     QString::fromStdString(EventBoundary::reportText(error)), QMessageBox::Ok,
                     owner);
     box.setObjectName(QStringLiteral("UnhandledErrorReport"));
+    const std::string_view button = layout::kReportButtonText;
+    box.button(QMessageBox::Ok)
+        ->setText(QString::fromUtf8(button.data(), static_cast<qsizetype>(button.size())));
     box.exec();
     QCoreApplication::exit(EventBoundary::kUnhandledErrorExitStatus);
 }

@@ -40,7 +40,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     : logic_(*this),
       boundary_([this] { stopTimer(); },
                 report ? std::move(report) : EventBoundary::ShowReport(showUnhandledErrorReport)) {
-    const layout::WindowSpec& form = layout::kMainForm;
+    const layout::WindowProperties& form = layout::kMainForm;
     const layout::Rgb back = layout::colorToRgb(form.backColor);
     page::createWindow(form.name, pixels(form.clientWidthTwips), pixels(form.clientHeightTwips),
                        back.red, back.green, back.blue,
@@ -55,7 +55,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     page::watchFocusKeys(&MainForm::onFocusKey, this);
     // Ticks arrive as tasks of the page's event loop, which runs only after
     // this constructor has returned: none reaches the logic before Form_Load.
-    const layout::ControlSpec& timer = layout::control("Timer1");
+    const layout::ControlProperties& timer = layout::control("Timer1");
     timer1_ = emscripten_set_interval(&MainForm::onTick, timer.intervalMs, this);
     boundary_.run([this] { logic_.Form_Load(); });
 
@@ -72,9 +72,9 @@ MainForm::~MainForm() {
 
 void MainForm::createControls() {
     for (std::size_t index = 0; index < layout::kControls.size(); ++index) {
-        const layout::ControlSpec& entry = layout::kControls[index];
+        const layout::ControlProperties& entry = layout::kControls[index];
         const int position = positionOf(index);
-        const layout::ControlSpec* containerEntry = layout::containerOf(entry);
+        const layout::ControlProperties* containerEntry = layout::containerOf(entry);
         const int container =
             containerEntry != nullptr
                 ? positionOf(*layout::find(containerEntry->name, containerEntry->index))
@@ -139,7 +139,7 @@ void MainForm::stopTimer() {
 
 void MainForm::onOptionChanged(void* form, int position) {
     // Only an option button of the layout is watched, so `position` names one.
-    const layout::ControlSpec& entry = layout::kControls[static_cast<std::size_t>(position)];
+    const layout::ControlProperties& entry = layout::kControls[static_cast<std::size_t>(position)];
     static_cast<MainForm*>(form)->optionClicked(static_cast<std::int16_t>(entry.index));
 }
 
@@ -177,7 +177,7 @@ void MainForm::SetShareDisplay(std::int32_t value) {
     // Looked up once, when compiled: every tick comes through here.
     static constexpr auto kPosition = layout::find("Slider1", 0);
     static_assert(kPosition.has_value(), "the layout has the slider");
-    const layout::ControlSpec& slider = layout::kControls[*kPosition];
+    const layout::ControlProperties& slider = layout::kControls[*kPosition];
     if (value < slider.minimum || value > slider.maximum) {
         throw runtime_errors::invalidPropertyValue();
     }

@@ -5,5 +5,6 @@
 #include "layout.h"
 
 void showUnhandledErrorReport(const RuntimeError& error) {
-    page::showReport(layout::programName(), EventBoundary::reportText(error), "OK");
+    page::showReport(layout::programName(), EventBoundary::reportText(error),
+                     layout::kReportButtonText);
 }

@@ -36,7 +36,16 @@ void Annotations::Release::operator()(IAccPropServices* service) const {
     service->Release();
 }
 
-Annotations::Annotations() : ole32_{LoadLibraryW(L"ole32.dll")} {
+Annotations::~Annotations() {
+    clear();
+}
+
+void Annotations::connect() {
+    if (connected_) {
+        return;
+    }
+    connected_ = true;
+    ole32_.module = LoadLibraryW(L"ole32.dll");
     const auto initialize = systemFunction<CoInitializeExFunction>(ole32_.module, "CoInitializeEx");
     const auto create = systemFunction<CoCreateInstanceFunction>(ole32_.module, "CoCreateInstance");
     const auto uninitialize =
@@ -49,14 +58,17 @@ Annotations::Annotations() : ole32_{LoadLibraryW(L"ole32.dll")} {
         com_.uninitialize = uninitialize;
     }
     void* service = nullptr;
-    if (SUCCEEDED(create(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                         &service))) {
-        service_.reset(static_cast<IAccPropServices*>(service));
+    if (FAILED(create(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                      &service))) {
+        return;
     }
-}
-
-Annotations::~Annotations() {
-    clear();
+    service_.reset(static_cast<IAccPropServices*>(service));
+    for (const Text& text : texts_) {
+        give(text);
+        if (!service_) {
+            break;  // refused
+        }
+    }
 }
 
 void Annotations::setName(HWND control, std::string_view name) {
@@ -70,7 +82,15 @@ void Annotations::setValue(HWND control, std::string_view value) {
 void Annotations::setDescription(HWND control, std::string_view description) {
     if (!description.empty()) {
         set(control, PROPID_ACC_DESCRIPTION, description);
-    } else if (service_ && control != nullptr) {
+        return;
+    }
+    if (control == nullptr) {
+        return;
+    }
+    std::erase_if(texts_, [control](const Text& text) {
+        return text.control == control && IsEqualGUID(*text.property, PROPID_ACC_DESCRIPTION);
+    });
+    if (service_) {
         MSAAPROPID property = PROPID_ACC_DESCRIPTION;
         service_->ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &property,
                                  1);
@@ -78,25 +98,41 @@ void Annotations::setDescription(HWND control, std::string_view description) {
 }
 
 void Annotations::set(HWND control, const GUID& property, std::string_view text) {
-    if (!service_ || control == nullptr) {
+    if (control == nullptr) {
         return;
     }
-    const std::wstring wide = toWide(text);
-    const HRESULT result = service_->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT),
-                                                    CHILDID_SELF, property, wide.c_str());
+    const auto kept = std::find_if(texts_.begin(), texts_.end(), [&](const Text& each) {
+        return each.control == control && IsEqualGUID(*each.property, property);
+    });
+    Text& now = kept != texts_.end() ? *kept : texts_.emplace_back(Text{control, &property, {}});
+    now.text = toWide(text);
+    if (service_) {
+        give(now);
+    }
+}
+
+void Annotations::give(const Text& text) {
+    const HRESULT result =
+        service_->SetHwndPropStr(text.control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                 *text.property, text.text.c_str());
     if (result == E_NOTIMPL) {
         // A service that takes no annotation at all is not asked again.
-        clear();
+        withdraw();
         service_.reset();
         return;
     }
     if (SUCCEEDED(result) &&
-        std::find(annotated_.begin(), annotated_.end(), control) == annotated_.end()) {
-        annotated_.push_back(control);
+        std::find(annotated_.begin(), annotated_.end(), text.control) == annotated_.end()) {
+        annotated_.push_back(text.control);
     }
 }
 
 void Annotations::clear() {
+    withdraw();
+    texts_.clear();
+}
+
+void Annotations::withdraw() {
     if (service_) {
         MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_VALUE, PROPID_ACC_DESCRIPTION};
         for (HWND control : annotated_) {

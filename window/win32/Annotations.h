@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,9 +16,15 @@ struct IAccPropServices;
 // control. ole32 is loaded at run time, as the executable imports none but
 // the base system DLLs; where the service is missing or refuses, the
 // controls keep the system's own answers and nothing else changes.
+//
+// The service is started only once a client first asks the window for an
+// accessible object (connect(), on WM_GETOBJECT): most starts have no screen
+// reader, and COM with the service is a good part of the start-up. Until
+// then every text is kept here, and connect() hands the service all of them
+// before the client has its answer.
 class Annotations {
 public:
-    Annotations();
+    Annotations() = default;
     ~Annotations();
 
     Annotations(const Annotations&) = delete;
@@ -29,6 +36,10 @@ public:
     void setValue(HWND control, std::string_view value);
     void setDescription(HWND control, std::string_view description);
 
+    // A client asks: starts the service, the first time only, and gives it
+    // every text set so far.
+    void connect();
+
     // Before the controls are destroyed: the service keeps what it was
     // given for a window until told otherwise.
     void clear();
@@ -37,7 +48,7 @@ private:
     // What the service needs, each given back by its own destructor in the
     // reverse order of the members: the service, then COM, then ole32.
     struct Library {
-        HMODULE module;
+        HMODULE module = nullptr;
         ~Library();
     };
     struct Apartment {
@@ -47,9 +58,19 @@ private:
     struct Release {
         void operator()(IAccPropServices* service) const;
     };
+    struct Text {
+        HWND control;
+        const GUID* property;
+        std::wstring text;
+    };
 
     void set(HWND control, const GUID& property, std::string_view text);
+    void give(const Text& text);
+    // Takes back from the service all it was given.
+    void withdraw();
 
+    bool connected_ = false;   // connect() has run, whatever it found
+    std::vector<Text> texts_;  // what each control says now
     Library ole32_;
     Apartment com_;
     std::unique_ptr<IAccPropServices, Release> service_;

@@ -22,7 +22,7 @@ constexpr DWORD kWindowExStyle = 0;
 // A title bar with the system menu and its close box; a sizing frame and the
 // minimise and maximise boxes only where the layout has them.
 constexpr DWORD windowStyle() {
-    const layout::WindowSpec& form = layout::kMainForm;
+    const layout::WindowProperties& form = layout::kMainForm;
     DWORD style = WS_CAPTION | WS_SYSMENU;
     style |= form.resizable ? DWORD{WS_THICKFRAME} : 0;
     style |= form.minButton ? DWORD{WS_MINIMIZEBOX} : 0;
@@ -31,28 +31,17 @@ constexpr DWORD windowStyle() {
 }
 constexpr DWORD kWindowStyle = windowStyle();
 
-// The control's rectangle in the window's client area at `dpi`; an option
-// button stands inside the frame, so the frame's position is added to its
-// own, in twips, before the one rounding. Position and size are rounded each
-// on its own, as Qt rounds a widget's geometry.
-RECT clientRect(const layout::ControlSpec& entry, int dpi) {
-    int left = entry.rect.left;
-    int top = entry.rect.top;
-    if (const layout::ControlSpec* container = layout::containerOf(entry)) {
-        left += container->rect.left;
-        top += container->rect.top;
-    }
-    const int x = dpi::twipsToPixels(left, dpi);
-    const int y = dpi::twipsToPixels(top, dpi);
-    return RECT{x, y, x + dpi::twipsToPixels(entry.rect.width, dpi),
-                y + dpi::twipsToPixels(entry.rect.height, dpi)};
+// The control's rectangle in the window's client area at `dpi`.
+RECT clientRect(const layout::ControlProperties& entry, int dpi) {
+    const layout::PixelRect r = layout::windowPixelRect(entry, dpi);
+    return RECT{r.left, r.top, r.left + r.width, r.top + r.height};
 }
 
 // The option group starts at the option button that comes first in the tab
 // order; every other control starts a group of its own.
 constexpr int firstOptionTabIndex() {
     int first = -1;
-    for (const layout::ControlSpec& entry : layout::kControls) {
+    for (const layout::ControlProperties& entry : layout::kControls) {
         if (entry.kind == layout::ControlKind::OptionButton &&
             (first < 0 || entry.tabIndex < first)) {
             first = entry.tabIndex;
@@ -61,14 +50,14 @@ constexpr int firstOptionTabIndex() {
     return first;
 }
 
-bool startsGroup(const layout::ControlSpec& entry) {
+bool startsGroup(const layout::ControlProperties& entry) {
     return entry.kind != layout::ControlKind::OptionButton ||
            entry.tabIndex == firstOptionTabIndex();
 }
 
 // The option buttons get WS_TABSTOP from BM_SETCHECK, which gives it to the
 // checked button of the group alone.
-bool isTabStop(const layout::ControlSpec& entry) {
+bool isTabStop(const layout::ControlProperties& entry) {
     return layout::takesFocus(entry) && entry.kind != layout::ControlKind::OptionButton;
 }
 
@@ -78,7 +67,7 @@ struct ChildClass {
     DWORD exStyle;
 };
 
-ChildClass childClass(const layout::ControlSpec& entry) {
+ChildClass childClass(const layout::ControlProperties& entry) {
     switch (entry.kind) {
         case layout::ControlKind::Frame:
             return {L"BUTTON", BS_GROUPBOX, 0};
@@ -106,7 +95,7 @@ ChildClass childClass(const layout::ControlSpec& entry) {
 }
 
 HFONT createWindowFont(int dpi) {
-    const layout::FontSpec& font = layout::kMainForm.font;
+    const layout::WindowFont& font = layout::kMainForm.font;
     const int height = -MulDiv(font.pointSize, dpi, 72);
     const std::wstring face = toWide(font.face);
     // Times New Roman is a proportional serif face; saying so lets a system
@@ -120,8 +109,8 @@ HFONT createWindowFont(int dpi) {
 // centred in the work area of the primary screen where the layout asks for
 // it, else where the system puts a new window.
 RECT placedWindowRect(int dpi) {
-    const SIZE client{dpi::twipsToPixels(layout::kMainForm.clientWidthTwips, dpi),
-                      dpi::twipsToPixels(layout::kMainForm.clientHeightTwips, dpi)};
+    const SIZE client{layout::twipsToPixels(layout::kMainForm.clientWidthTwips, dpi),
+                      layout::twipsToPixels(layout::kMainForm.clientHeightTwips, dpi)};
     const RECT outer = dpi::outerRect(client, kWindowStyle, kWindowExStyle, dpi);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
@@ -147,7 +136,7 @@ MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report)
               }
           },
           report ? std::move(report) : EventBoundary::ShowReport([this](const RuntimeError& error) {
-              showUnhandledErrorAndExit(hwnd_, error);
+              showUnhandledErrorReport(hwnd_, error);
           })) {
     const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     InitCommonControlsEx(&common);
@@ -244,6 +233,18 @@ LRESULT CALLBACK MainForm::windowProc(HWND hwnd, UINT message, WPARAM wParam, LP
     return form->handleMessage(message, wParam, lParam);
 }
 
+LRESULT CALLBACK MainForm::controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* form = reinterpret_cast<MainForm*>(GetWindowLongPtrW(GetParent(hwnd), GWLP_USERDATA));
+    const std::size_t position = form != nullptr ? form->positionOf(hwnd) : kControlCount;
+    if (position == kControlCount) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);  // not reached: ours to the end
+    }
+    if (message == WM_GETOBJECT) {
+        form->annotations_.connect();
+    }
+    return CallWindowProcW(form->controlProcs_[position], hwnd, message, wParam, lParam);
+}
+
 LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
@@ -273,6 +274,9 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             onDestroy();
             return 0;
+        case WM_GETOBJECT:
+            annotations_.connect();
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
         case WM_NCDESTROY: {
             const LRESULT result = DefWindowProcW(hwnd_, message, wParam, lParam);
             onNcDestroy();
@@ -294,7 +298,7 @@ bool MainForm::onCreate() {
     // A screen reader asks the edit box and the trackbar for a name they do
     // not have; the layout gives one to every control that needs it.
     for (std::size_t position = 0; position < kControlCount; ++position) {
-        const layout::ControlSpec& entry = layout::kControls[position];
+        const layout::ControlProperties& entry = layout::kControls[position];
         if (entry.visible && !entry.accessibleName.empty()) {
             annotations_.setName(children_[position], entry.accessibleName);
         }
@@ -329,7 +333,7 @@ void MainForm::onDpiChanged(int dpi, const RECT& suggested) {
 }
 
 bool MainForm::createControl(std::size_t position) {
-    const layout::ControlSpec& entry = layout::kControls[position];
+    const layout::ControlProperties& entry = layout::kControls[position];
     const ChildClass kind = childClass(entry);
     if (kind.name == nullptr) {
         return true;  // the timer: SetTimer once every control exists
@@ -363,6 +367,8 @@ bool MainForm::createControl(std::size_t position) {
         brushes_[position] = CreateSolidBrush(*entry.backColor);
     }
     children_[position] = created;
+    controlProcs_[position] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainForm::controlProc)));
     return true;
 }
 
@@ -385,7 +391,7 @@ void MainForm::onCommand(int notification, HWND from) {
     if (notification != BN_CLICKED || position == kControlCount) {
         return;
     }
-    const layout::ControlSpec& entry = layout::kControls[position];
+    const layout::ControlProperties& entry = layout::kControls[position];
     if (entry.kind == layout::ControlKind::OptionButton) {
         const auto index = static_cast<std::int16_t>(entry.index);
         boundary_.run([this, index] { logic_.Option1_Click(index); });

@@ -56,6 +56,9 @@ private:
     static constexpr std::size_t kControlCount = layout::kControls.size();
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Every control's own procedure runs behind this one, which notes a
+    // client asking the control for an accessible object.
+    static LRESULT CALLBACK controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     void registerClass();
@@ -93,5 +96,6 @@ private:
     int dpi_ = 96;             // the resolution the window is laid out at
     HFONT font_ = nullptr;
     std::array<HWND, kControlCount> children_{};
-    std::array<HBRUSH, kControlCount> brushes_{};  // for the controls with a colour
+    std::array<HBRUSH, kControlCount> brushes_{};        // for the controls with a colour
+    std::array<WNDPROC, kControlCount> controlProcs_{};  // each control's own procedure
 };

@@ -5,7 +5,7 @@
 #include "WideText.h"
 #include "layout.h"
 
-void showUnhandledErrorAndExit(HWND owner, const RuntimeError& error) {
+void showUnhandledErrorReport(HWND owner, const RuntimeError& error) {
     const std::wstring title = toWide(layout::programName());
     const std::wstring text = toWide(EventBoundary::reportText(error));
     MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);

@@ -31,7 +31,7 @@ std::string shareOfPeople(int percent) {
     return shareText(percent) + " от хората";
 }
 
-const ControlSpec& control(std::string_view name, int index) {
+const ControlProperties& control(std::string_view name, int index) {
     const auto position = find(name, index);
     if (!position) {
         throw std::out_of_range("no such control in the layout");
@@ -39,7 +39,7 @@ const ControlSpec& control(std::string_view name, int index) {
     return kControls[*position];
 }
 
-const ControlSpec* containerOf(const ControlSpec& entry) {
+const ControlProperties* containerOf(const ControlProperties& entry) {
     switch (entry.container) {
         case Container::Frame1:
             return &control("Frame1");
@@ -47,6 +47,19 @@ const ControlSpec* containerOf(const ControlSpec& entry) {
             break;
     }
     return nullptr;
+}
+
+PixelRect windowPixelRect(const ControlProperties& entry, int dpi) {
+    int left = entry.rect.left;
+    int top = entry.rect.top;
+    if (const ControlProperties* container = containerOf(entry)) {
+        left += container->rect.left;
+        top += container->rect.top;
+    }
+    return PixelRect{.left = twipsToPixels(left, dpi),
+                     .top = twipsToPixels(top, dpi),
+                     .width = twipsToPixels(entry.rect.width, dpi),
+                     .height = twipsToPixels(entry.rect.height, dpi)};
 }
 
 std::string_view kindName(ControlKind kind) {
@@ -67,7 +80,7 @@ std::string_view kindName(ControlKind kind) {
     return {};
 }
 
-std::string objectName(const ControlSpec& entry) {
+std::string objectName(const ControlProperties& entry) {
     std::string result(entry.name);
     if (entry.index != kNoIndex) {
         result += '_';

@@ -22,10 +22,11 @@ std::string rgb(std::uint32_t bgr) {
 }  // namespace
 
 int main() {
-    const layout::WindowSpec& form = layout::kMainForm;
+    const layout::WindowProperties& form = layout::kMainForm;
     std::string out =
         "{\"caption\":" + jsonQuoted(layout::windowCaption()) +
         ",\"programName\":" + jsonQuoted(layout::programName()) +
+        ",\"description\":" + jsonQuoted(layout::kDescription) +
         ",\"width\":" + std::to_string(layout::twipsToPixels(form.clientWidthTwips)) +
         ",\"height\":" + std::to_string(layout::twipsToPixels(form.clientHeightTwips)) +
         ",\"background\":" + rgb(form.backColor) + ",\"fontFace\":" + jsonQuoted(form.font.face) +
@@ -35,21 +36,15 @@ int main() {
         jsonQuoted(EventBoundary::reportLine(runtime_errors::subscriptOutOfRange())) +
         ",\"controls\":[";
     bool first = true;
-    for (const layout::ControlSpec& entry : layout::kControls) {
-        int left = layout::twipsToPixels(entry.rect.left);
-        int top = layout::twipsToPixels(entry.rect.top);
-        if (const layout::ControlSpec* container = layout::containerOf(entry)) {
-            left += layout::twipsToPixels(container->rect.left);
-            top += layout::twipsToPixels(container->rect.top);
-        }
+    for (const layout::ControlProperties& entry : layout::kControls) {
+        const layout::PixelRect r = layout::windowPixelRect(entry);
         out += first ? "{" : ",{";
         first = false;
         out += "\"id\":" + jsonQuoted(layout::objectName(entry)) +
                ",\"kind\":" + jsonQuoted(layout::kindName(entry.kind)) +
-               ",\"index\":" + std::to_string(entry.index) + ",\"rect\":[" + std::to_string(left) +
-               "," + std::to_string(top) + "," +
-               std::to_string(layout::twipsToPixels(entry.rect.width)) + "," +
-               std::to_string(layout::twipsToPixels(entry.rect.height)) + "]" +
+               ",\"index\":" + std::to_string(entry.index) + ",\"rect\":[" +
+               std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+               std::to_string(r.width) + "," + std::to_string(r.height) + "]" +
                ",\"background\":" + (entry.backColor ? rgb(*entry.backColor) : "null") +
                ",\"text\":" + jsonQuoted(entry.text) +
                ",\"accessibleName\":" + jsonQuoted(layout::accessibleName(entry)) +

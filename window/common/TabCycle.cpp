@@ -4,7 +4,7 @@ namespace layout {
 
 namespace {
 
-bool sameGroup(const ControlSpec& a, const ControlSpec& b) {
+bool sameGroup(const ControlProperties& a, const ControlProperties& b) {
     return a.kind == ControlKind::OptionButton && b.kind == ControlKind::OptionButton &&
            a.container == b.container;
 }
@@ -14,7 +14,7 @@ bool sameGroup(const ControlSpec& a, const ControlSpec& b) {
 TabStops tabStops(const CheckedOptions& checked) {
     TabStops stops;
     for (std::size_t position : tabOrder()) {
-        const ControlSpec& entry = kControls[position];
+        const ControlProperties& entry = kControls[position];
         if (!takesFocus(entry)) {
             continue;
         }
@@ -63,7 +63,7 @@ std::optional<std::size_t> nextOption(std::size_t from, bool forward) {
     std::optional<std::size_t> nearest;
     std::optional<std::size_t> end;
     for (std::size_t position : kOptionPositions) {
-        const ControlSpec& entry = kControls[position];
+        const ControlProperties& entry = kControls[position];
         if (!sameGroup(entry, kControls[from]) || position == from) {
             continue;
         }

@@ -16,9 +16,16 @@
 namespace layout {
 
 inline constexpr int kTwipsPerPixel = 15;  // at 96 dots per inch
+inline constexpr int kDefaultDpi = 96;
+inline constexpr int kTwipsPerInch = kTwipsPerPixel * kDefaultDpi;
 
-constexpr int twipsToPixels(int twips) {
-    return twips / kTwipsPerPixel;
+// Twips to pixels at `dpi` dots per inch, to the nearest pixel, halves away
+// from zero: how Qt rounds a device-independent position or size at a
+// fractional scale. At 96 dpi every value of the layout is a whole pixel.
+constexpr int twipsToPixels(int twips, int dpi = kDefaultDpi) {
+    const int scaled = twips * dpi;
+    const int half = kTwipsPerInch / 2;
+    return scaled >= 0 ? (scaled + half) / kTwipsPerInch : -((-scaled + half) / kTwipsPerInch);
 }
 
 struct Rgb {
@@ -48,7 +55,7 @@ struct TwipsRect {
 inline constexpr int kNoIndex = -1;     // a single control, not an array item
 inline constexpr int kNoTabIndex = -1;  // the timer has no place in the tab order
 
-struct ControlSpec {
+struct ControlProperties {
     std::string_view name;
     int index = kNoIndex;
     ControlKind kind = ControlKind::Label;
@@ -96,6 +103,10 @@ inline constexpr char kCaption3[] = "Бързо запомня, бързо за�
 inline constexpr char kLabelCaption[] = "Психология - скорост на запомняне и време на забравяне";
 inline constexpr char kFrameCaption[] = "Скорост на запомняне и забравяне";
 inline constexpr char kCrLf[] = "\r\n";
+// The word of the title that a launcher shows under the app's icon, where
+// the whole title would not fit.
+inline constexpr char kShortTitle[] = "Психология";
+inline constexpr auto kTitle = join("Философия - ", kShortTitle, ", запомняне");
 inline constexpr char kTextBoxName[] = "Описание на четирите типа и задание на проекта";
 inline constexpr char kSliderName[] = "Дял на избрания тип, в проценти";
 
@@ -130,12 +141,16 @@ inline constexpr std::string_view kOptionCaptions[4] = {detail::kCaption0, detai
                                                         detail::kCaption2, detail::kCaption3};
 inline constexpr std::string_view kLabel1Caption = detail::kLabelCaption;
 inline constexpr std::string_view kFrame1Caption = detail::kFrameCaption;
+// The one button of the report of an unhandled error, in the window's
+// language, on every back-end whose report can be given its own word (the
+// Win32 message box shows the system's).
+inline constexpr std::string_view kReportButtonText = "Добре";
 inline constexpr std::string_view kText1Item0 = detail::view(detail::kText1Item0);
 inline constexpr std::string_view kText1Item1 = detail::view(detail::kText1Item1);
 
 // ---- the window ------------------------------------------------------------
 
-struct FontSpec {
+struct WindowFont {
     std::string_view face;
     int pointSize;
     int weight;
@@ -145,22 +160,24 @@ struct FontSpec {
     int charset;  // 204: Cyrillic
 };
 
-struct WindowSpec {
+struct WindowProperties {
     std::string_view name;
     std::string_view title;  // the caption is the web-site address, a space, the title
+    std::string_view shortTitle;
     int clientWidthTwips;
     int clientHeightTwips;
     std::uint32_t backColor;
-    FontSpec font;
+    WindowFont font;
     bool resizable;  // fixed single border
     bool minButton;
     bool maxButton;
     bool centredOnScreen;
 };
 
-inline constexpr WindowSpec kMainForm{
+inline constexpr WindowProperties kMainForm{
     .name = "MainForm",
-    .title = "Философия - Психология, запомняне",
+    .title = detail::view(detail::kTitle),
+    .shortTitle = detail::kShortTitle,
     .clientWidthTwips = 6915,
     .clientHeightTwips = 5175,
     .backColor = 0x00FFC0C0,
@@ -181,6 +198,10 @@ inline constexpr WindowSpec kMainForm{
 // the report of an unhandled error, and the executable's name.
 std::string_view programName();
 
+// What the program is about, in a line, for lists of apps and search
+// results: the label's caption, the project's topic.
+inline constexpr std::string_view kDescription = detail::kLabelCaption;
+
 // The web-site address that starts the caption is a build setting.
 std::string_view captionAddress();
 std::string windowCaption();
@@ -188,16 +209,16 @@ std::string windowCaption();
 // A frame's caption stands in its top edge, interrupting the etched border:
 // this far from the frame's left, with this much of the frame's colour on
 // either side of the text.
-struct FrameCaptionSpec {
+struct FrameCaptionPlacement {
     int leftTwips;
     int paddingTwips;
 };
-inline constexpr FrameCaptionSpec kFrameCaption{.leftTwips = 90, .paddingTwips = 30};
+inline constexpr FrameCaptionPlacement kFrameCaption{.leftTwips = 90, .paddingTwips = 30};
 
 // ---- the controls, in creation order (a container before its contents) ------
 // The order of the table is the order in which a back-end creates them.
 
-inline constexpr std::array<ControlSpec, 10> kControls{{
+inline constexpr std::array<ControlProperties, 10> kControls{{
     {.name = "Frame1",
      .kind = ControlKind::Frame,
      .rect = {1440, 600, 4095, 1695},
@@ -310,7 +331,7 @@ constexpr std::array<std::size_t, kControls.size()> tabOrder() {
 // How many items the control array `name` has.
 constexpr int itemCount(std::string_view name) {
     int count = 0;
-    for (const ControlSpec& entry : kControls) {
+    for (const ControlProperties& entry : kControls) {
         count += entry.name == name ? 1 : 0;
     }
     return count;
@@ -319,7 +340,7 @@ constexpr int itemCount(std::string_view name) {
 // What assistive technology calls the control: its own accessible name, else
 // the caption of a frame, an option button or a label; empty for the rest (the
 // timer, the hidden text box), which a screen reader never meets.
-constexpr std::string_view accessibleName(const ControlSpec& entry) {
+constexpr std::string_view accessibleName(const ControlProperties& entry) {
     if (!entry.accessibleName.empty()) {
         return entry.accessibleName;
     }
@@ -342,16 +363,29 @@ std::string shareText(int percent);
 std::string shareOfPeople(int percent);
 
 // The control `name` item `index`; std::out_of_range when the layout has none.
-const ControlSpec& control(std::string_view name, int index = kNoIndex);
+const ControlProperties& control(std::string_view name, int index = kNoIndex);
 
 // The container's own entry, for a control inside Frame1; nullptr for the window.
-const ControlSpec* containerOf(const ControlSpec& entry);
+const ControlProperties* containerOf(const ControlProperties& entry);
+
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The control's rectangle in the window's client area, in pixels at `dpi`:
+// a control inside the frame has the frame's position added to its own, in
+// twips, before the one rounding; position and size are rounded each on its
+// own, as Qt rounds a widget's geometry.
+PixelRect windowPixelRect(const ControlProperties& entry, int dpi = kDefaultDpi);
 
 // The kind's name for other programs' eyes: "frame", "option", "timer",
 // "textBox", "slider", "label".
 std::string_view kindName(ControlKind kind);
 
 // "Option1_2" for an array item, "Frame1" for a single control.
-std::string objectName(const ControlSpec& entry);
+std::string objectName(const ControlProperties& entry);
 
 }  // namespace layout

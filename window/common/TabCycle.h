@@ -15,7 +15,7 @@ namespace layout {
 
 // The shown text boxes, the slider and the option buttons; never the label,
 // the frame or a hidden control.
-constexpr bool takesFocus(const ControlSpec& entry) {
+constexpr bool takesFocus(const ControlProperties& entry) {
     return entry.visible &&
            (entry.kind == ControlKind::TextBox || entry.kind == ControlKind::Slider ||
             entry.kind == ControlKind::OptionButton);
