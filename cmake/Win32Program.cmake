@@ -1,4 +1,6 @@
-# What the shipped Windows executable links that the test programs do not.
+# What the shipped Windows executable links that the test programs do not:
+# the standard library's throws of its own (window/win32/LibraryErrors.cpp),
+# and the run-time of the Win32 thread model.
 #
 # The program starts no thread of its own, so its C++ run-time (libstdc++,
 # libgcc's unwinder) comes from the compiler's Win32 thread model: the POSIX
@@ -21,6 +23,8 @@ else()
 endif()
 
 function(memory_types_win32_program target)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/window/win32/LibraryErrors.cpp)
+    target_link_libraries(${target} PRIVATE memory_types_warnings)
     if(MEMORY_TYPES_WIN32_THREADS_RUNTIME)
         # Searched before the compiler's own folder, so that its libstdc++,
         # libgcc and libgcc_eh are the ones linked.

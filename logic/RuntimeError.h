@@ -1,21 +1,30 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 // An error that no procedure handles: it leaves the event that raised it and
 // reaches the window's event boundary, which reports it and ends the program.
-class RuntimeError : public std::runtime_error {
+//
+// The description is one of the fixed texts of the error table below, so it
+// is kept as it is, not copied: raising "Out of memory" allocates nothing,
+// and the Windows executable links none of the library's string-carrying
+// exception classes (std::runtime_error and its family bring a second
+// string implementation with them, which was two fifths of the file).
+class RuntimeError : public std::exception {
 public:
-    RuntimeError(std::int32_t number, const std::string& description)
-        : std::runtime_error(description), number_(number) {}
+    // `description` lives as long as the program: a string literal.
+    RuntimeError(std::int32_t number, const char* description) noexcept
+        : number_(number), description_(description) {}
 
     std::int32_t number() const noexcept { return number_; }
-    std::string description() const { return what(); }
+    std::string description() const { return description_; }
+    const char* what() const noexcept override { return description_; }
 
 private:
     std::int32_t number_;
+    const char* description_;
 };
 
 namespace runtime_errors {

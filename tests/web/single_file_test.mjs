@@ -8,7 +8,8 @@ import {basename, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {after, before, test} from 'node:test';
 
-import {engine, heard, launch, layoutTable, openPage, waitForTick} from './browser.mjs';
+import {engine, heard, launch, layoutTable, openPage, reference, tickPeriod, tickTolerance,
+  waitForTick} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -59,6 +60,10 @@ test('opens from file:// offline, asks for nothing else, and works', async (t) =
     // The timer runs: a slider set from outside is back within a tick.
     await page.$eval('#Slider1_0', (slider) => { slider.value = '90'; });
     await waitForTick(page, () => document.getElementById('Slider1_0').value === '40');
+    const period = await tickPeriod(page, reference.shares[1]);
+    t.diagnostic(`a tick every ${period.toFixed(1)} ms`);
+    assert.ok(Math.abs(period - reference.tickMs) <= tickTolerance,
+        `a tick every ${period.toFixed(1)} ms, not ${reference.tickMs}`);
     const stored = await page.evaluate(() => document.cookie);
     assert.equal(stored, '');
   } finally {

@@ -1,7 +1,5 @@
 #include "layout.h"
 
-#include <stdexcept>
-
 #if !defined(MEMORY_TYPES_CAPTION_ADDRESS) || !defined(MEMORY_TYPES_PROGRAM_NAME)
 #error "MEMORY_TYPES_CAPTION_ADDRESS and MEMORY_TYPES_PROGRAM_NAME are set by the build"
 #endif
@@ -31,18 +29,13 @@ std::string shareOfPeople(int percent) {
     return shareText(percent) + " от хората";
 }
 
-const ControlProperties& control(std::string_view name, int index) {
-    const auto position = find(name, index);
-    if (!position) {
-        throw std::out_of_range("no such control in the layout");
-    }
-    return kControls[*position];
-}
+// Found when compiled: the frame that holds the option buttons is in the layout.
+constexpr const ControlProperties& kFrame1 = control("Frame1");
 
 const ControlProperties* containerOf(const ControlProperties& entry) {
     switch (entry.container) {
         case Container::Frame1:
-            return &control("Frame1");
+            return &kFrame1;
         case Container::Window:
             break;
     }

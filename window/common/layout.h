@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -363,7 +364,16 @@ std::string shareText(int percent);
 std::string shareOfPeople(int percent);
 
 // The control `name` item `index`; std::out_of_range when the layout has none.
-const ControlProperties& control(std::string_view name, int index = kNoIndex);
+// Inline, so that a lookup by a fixed name is done when compiled and a
+// program that makes no other lookup links no exception class of the
+// library's.
+constexpr const ControlProperties& control(std::string_view name, int index = kNoIndex) {
+    const auto position = find(name, index);
+    if (!position) {
+        throw std::out_of_range("no such control in the layout");
+    }
+    return kControls[*position];
+}
 
 // The container's own entry, for a control inside Frame1; nullptr for the window.
 const ControlProperties* containerOf(const ControlProperties& entry);

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "Dpi.h"
 #include "RuntimeError.h"
+#include "StartFailure.h"
 #include "UnhandledErrorReport.h"
 #include "WideText.h"
 
@@ -105,6 +105,10 @@ HFONT createWindowFont(int dpi) {
                        DEFAULT_QUALITY, VARIABLE_PITCH | FF_ROMAN, face.c_str());
 }
 
+COLORREF colorRef(layout::Rgb rgb) {
+    return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
 // The outer rectangle that gives the client area of the layout at `dpi`,
 // centred in the work area of the primary screen where the layout asks for
 // it, else where the system puts a new window.
@@ -126,7 +130,8 @@ RECT placedWindowRect(int dpi) {
 
 }  // namespace
 
-MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report)
+MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report,
+                   ColourSchemeReader readColours)
     : instance_(instance),
       logic_(*this),
       boundary_(
@@ -137,7 +142,9 @@ MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report)
           },
           report ? std::move(report) : EventBoundary::ShowReport([this](const RuntimeError& error) {
               showUnhandledErrorReport(hwnd_, error);
-          })) {
+          })),
+      readColours_(std::move(readColours)),
+      scheme_(readColours_()) {
     const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     InitCommonControlsEx(&common);
     registerClass();
@@ -151,13 +158,14 @@ MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report)
                     nullptr, instance_, this);
     if (hwnd_ == nullptr) {
         UnregisterClassW(kClassName, instance_);  // no destructor runs for this object
-        throw std::runtime_error("the main window could not be created");
+        throw StartFailure("the main window could not be created");
     }
     placed = placedWindowRect(dpi_);
     SetWindowPos(hwnd_, nullptr, placed.left, placed.top, placed.right - placed.left,
                  placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
 
-    SetTimer(hwnd_, kTimer1Id, static_cast<UINT>(layout::control("Timer1").intervalMs), nullptr);
+    constexpr auto kTimer1Interval = static_cast<UINT>(layout::control("Timer1").intervalMs);
+    SetTimer(hwnd_, kTimer1Id, kTimer1Interval, nullptr);
     // Ticks arrive only through the message loop, which has not run yet, so
     // none reaches the logic before Form_Load has returned.
     boundary_.run([this] { logic_.Form_Load(); });
@@ -183,11 +191,12 @@ void MainForm::registerClass() {
     windowClass.hInstance = instance_;
     windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(kIconResourceId));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = CreateSolidBrush(layout::kMainForm.backColor);
+    windowClass.hbrBackground =
+        CreateSolidBrush(colorRef(layout::windowBackground(scheme_.system, scheme_.highContrast)));
     windowClass.lpszClassName = kClassName;
     if (RegisterClassExW(&windowClass) == 0) {
         DeleteObject(windowClass.hbrBackground);
-        throw std::runtime_error("the main window's class could not be registered");
+        throw StartFailure("the main window's class could not be registered");
     }
     classRegistered_ = true;
 }
@@ -265,6 +274,20 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC:
             return onCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
                                     wParam, lParam);
+        case WM_SYSCOLORCHANGE:
+            // The common controls hear of it only from their parent.
+            for (HWND created : children_) {
+                if (created != nullptr) {
+                    SendMessageW(created, WM_SYSCOLORCHANGE, wParam, lParam);
+                }
+            }
+            onColoursChanged();
+            return 0;
+        case WM_SETTINGCHANGE:
+            // High contrast switched on or off comes as SPI_SETHIGHCONTRAST;
+            // a theme may change colours under another setting.
+            onColoursChanged();
+            return 0;
         case WM_ACTIVATE:
             onActivate(LOWORD(wParam) != WA_INACTIVE);
             return 0;
@@ -364,7 +387,8 @@ bool MainForm::createControl(std::size_t position) {
         }
     }
     if (entry.backColor) {
-        brushes_[position] = CreateSolidBrush(*entry.backColor);
+        colours_[position] = layout::drawnColours(entry, scheme_.system, scheme_.highContrast);
+        brushes_[position] = CreateSolidBrush(colorRef(colours_[position].background));
     }
     children_[position] = created;
     controlProcs_[position] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
@@ -427,8 +451,8 @@ void MainForm::onTimer(UINT_PTR id) {
 LRESULT MainForm::onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lParam) {
     const std::size_t position = positionOf(from);
     if (position != kControlCount && brushes_[position] != nullptr) {
-        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        SetBkColor(dc, *layout::kControls[position].backColor);
+        SetTextColor(dc, colorRef(colours_[position].text));
+        SetBkColor(dc, colorRef(colours_[position].background));
         return reinterpret_cast<LRESULT>(brushes_[position]);
     }
     if (position != kControlCount &&
@@ -440,6 +464,35 @@ LRESULT MainForm::onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lPar
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
     return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, wParam, lParam);  // the slider's own default
+}
+
+// The system's colours or its high contrast changed while the window runs.
+// Only a change makes new brushes; each replaces one, which goes at once.
+void MainForm::onColoursChanged() {
+    const ColourScheme scheme = readColours_();
+    if (scheme == scheme_) {
+        return;
+    }
+    scheme_ = scheme;
+    for (std::size_t position = 0; position < kControlCount; ++position) {
+        const layout::ControlProperties& entry = layout::kControls[position];
+        if (!entry.backColor || brushes_[position] == nullptr) {
+            continue;
+        }
+        colours_[position] = layout::drawnColours(entry, scheme_.system, scheme_.highContrast);
+        if (HBRUSH brush = CreateSolidBrush(colorRef(colours_[position].background))) {
+            DeleteObject(brushes_[position]);
+            brushes_[position] = brush;
+        }
+    }
+    // The class's brush paints the window's background; the class deletes
+    // whichever it holds when it is unregistered.
+    if (HBRUSH brush = CreateSolidBrush(
+            colorRef(layout::windowBackground(scheme_.system, scheme_.highContrast)))) {
+        DeleteObject(reinterpret_cast<HGDIOBJ>(
+            SetClassLongPtrW(hwnd_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush))));
+    }
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // A plain window does not keep its focus across deactivation as a dialog

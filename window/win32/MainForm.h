@@ -11,6 +11,7 @@
 #include "MainFormControls.h"
 #include "MainFormLogic.h"
 #include "OptionDescriptions.h"
+#include "SystemColours.h"
 #include "layout.h"
 
 // The program's only window, on the plain Win32 API. Construction builds the
@@ -26,8 +27,10 @@ public:
     static constexpr wchar_t kClassName[] = L"MemoryTypesMainForm";
     static constexpr UINT_PTR kTimer1Id = 1;
 
-    // `report` replaces the standard report of an unhandled error (tests).
-    explicit MainForm(HINSTANCE instance, EventBoundary::ShowReport report = {});
+    // `report` replaces the standard report of an unhandled error, and
+    // `readColours` the system's colours and high contrast (tests).
+    explicit MainForm(HINSTANCE instance, EventBoundary::ShowReport report = {},
+                      ColourSchemeReader readColours = readSystemColourScheme);
     ~MainForm() override;
 
     MainForm(const MainForm&) = delete;
@@ -74,6 +77,7 @@ private:
     bool isChecked(std::size_t position) const;
     layout::CheckedOptions checkedOptions() const;
     LRESULT onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lParam);
+    void onColoursChanged();
     void onActivate(bool active);
     void onNextDlgCtl(WPARAM wParam, LPARAM lParam);
     void moveFocusOnTab(bool forward);
@@ -96,6 +100,9 @@ private:
     int dpi_ = 96;             // the resolution the window is laid out at
     HFONT font_ = nullptr;
     std::array<HWND, kControlCount> children_{};
-    std::array<HBRUSH, kControlCount> brushes_{};        // for the controls with a colour
-    std::array<WNDPROC, kControlCount> controlProcs_{};  // each control's own procedure
+    ColourSchemeReader readColours_;
+    ColourScheme scheme_;  // the colours the window is drawn in now
+    std::array<layout::DrawnColours, kControlCount> colours_{};  // for the controls with a colour
+    std::array<HBRUSH, kControlCount> brushes_{};                // in those colours
+    std::array<WNDPROC, kControlCount> controlProcs_{};          // each control's own procedure
 };
