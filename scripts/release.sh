@@ -19,7 +19,18 @@ if [ -n "${MEMORY_TYPES_SIGNING_CERT:-}" ]; then
 fi
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+# The version for README.txt and the package's name, from the project's own
+# line; anything but one version stops the release before it builds.
+version=$(sed -nE 's/^project\(memory-types VERSION ([^ )]*).*/\1/p' CMakeLists.txt)
+if ! [[ $version =~ ^[0-9]+(\.[0-9]+){0,3}$ ]]; then
+    echo "release: no version read from CMakeLists.txt: expected one line" \
+        "'project(memory-types VERSION 1.2.3 ...)', read '$(printf '%s' "$version" | tr '\n' ' ')'" >&2
+    exit 1
+fi
+
+# The distribution's packages only: the browser suites' npm packages are for
+# the tests, and the release runs none.
+scripts/setup.sh --no-test-packages
 
 if [ -n "$(git status --porcelain)" ]; then
     echo "release: the tree is not clean; commit or remove these first:" >&2
@@ -33,7 +44,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build=$PWD/build/release
 dist=$PWD/dist
 rm -rf "$build" "$dist"
-mkdir -p "$build" "$dist"
+mkdir -p "$build"
+install -d -m 0755 "$dist"
 
 signing=
 if [ -n "${MEMORY_TYPES_SIGNING_CERT:-}" ]; then
@@ -108,8 +120,12 @@ for entry in "${pids[@]}"; do
 done
 [ -z "$failed" ] || exit 1
 
-version=$(sed -nE 's/^project\(memory-types VERSION ([0-9.]+) .*/\1/p' CMakeLists.txt)
-deb=$(cd "$dist" && ls memory-types_*.deb)
+deb=memory-types_${version}_$(dpkg --print-architecture).deb
+if [ ! -f "$dist/$deb" ]; then
+    echo "release: the Debian package is not $deb, the version read from CMakeLists.txt:" \
+        "$(cd "$dist" && ls -- *.deb)" >&2
+    exit 1
+fi
 # For Notepad on older Windows too: a byte-order mark and CR LF line ends.
 {
     printf '\357\273\277'
@@ -119,6 +135,8 @@ deb=$(cd "$dist" && ls memory-types_*.deb)
 cd "$dist"
 files=(memory-types.exe memory-types.msi "$deb" memory-types.html memory-types-web.zip README.txt)
 sha256sum "${files[@]}" >SHA256SUMS
+# The modes too are the same whatever the builder's umask.
+chmod 0644 "${files[@]}" SHA256SUMS
 touch -d "@$SOURCE_DATE_EPOCH" "${files[@]}" SHA256SUMS
 echo "release: $dist"
 cat SHA256SUMS

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh --no-test-packages
 cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$(nproc 2>/dev/null || echo 2)" --target memory-types
 out="${1:-build/screenshot.png}"

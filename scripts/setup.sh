@@ -2,9 +2,18 @@
 # Installs the system packages that building and testing need and that are
 # missing. As root it runs apt-get; otherwise it uses sudo when that needs no
 # password, and else prints the exact command to run. Then it installs the
-# browser suite's driver from its lock file, when that has changed.
+# browser suite's driver from its lock file, when that has changed, from the
+# npm registry; with --no-test-packages it leaves that out, for the commands
+# that run no test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+test_packages=yes
+case "${1:-}" in
+    "") ;;
+    --no-test-packages) test_packages= ;;
+    *) echo "usage: scripts/setup.sh [--no-test-packages]" >&2; exit 2 ;;
+esac
 
 packages=(
     # build
@@ -24,6 +33,8 @@ packages=(
     qt6-translations-l10n
     # a Wayland compositor and Qt's Wayland plug-in, for the suite that runs under them
     weston qt6-wayland
+    # Qt's GTK platform theme, which hands GTK's dark theme to the window in one suite
+    qt6-gtk-platformtheme
     # the file-system watch and the leak check of the end-to-end suites
     strace valgrind
     # the benchmarks' peers of the window: in GTK 3 (C) and in Tkinter
@@ -67,6 +78,7 @@ done
 # than what it last installed.
 install_node_modules() {
     local folder=tests/web
+    [ -n "$test_packages" ] || return 0
     if [ "$folder/node_modules/.package-lock.json" -nt "$folder/package-lock.json" ]; then
         return 0
     fi

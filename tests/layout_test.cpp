@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "OptionDescriptions.h"
+#include "ReadableColours.h"
 #include "ReferenceWindow.h"
 #include "TabCycle.h"
 #include "layout.h"
@@ -279,6 +280,141 @@ TEST(Colours, DecodeRedFromTheLowestByte) {
     }
     EXPECT_EQ(rgbOf(layout::kMainForm.backColor), expectedRgb(reference::kClientBackground));
     EXPECT_EQ(layout::colorToRgb(0x00123456u), (layout::Rgb{0x56, 0x34, 0x12}));
+}
+
+// WCAG's own figures: the extremes, and the grey either side of 4.5 : 1 on white.
+TEST(Colours, ContrastRatioIsWcags) {
+    const struct {
+        layout::Rgb first, second;
+        double ratio;
+    } cases[] = {
+        {{0, 0, 0}, {255, 255, 255}, 21.0},       {{255, 255, 255}, {0, 0, 0}, 21.0},
+        {{255, 0, 255}, {255, 0, 255}, 1.0},      {{118, 118, 118}, {255, 255, 255}, 4.54},
+        {{119, 119, 119}, {255, 255, 255}, 4.48}, {{255, 0, 255}, {0, 0, 0}, 6.70},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(layout::contrastRatio(c.first, c.second), c.ratio, 0.005)
+            << int(c.first.red) << "," << int(c.first.green) << "," << int(c.first.blue);
+    }
+}
+
+// A fixed background keeps the system's button text where it reads, and
+// takes black where it does not, as under a dark theme.
+TEST(Colours, TextOnAFixedBackgroundIsTheSystemsWhereItReadsElseBlack) {
+    const layout::Rgb option0{255, 192, 255};
+    const layout::Rgb label{255, 192, 128};
+    const layout::Rgb white{255, 255, 255};
+    const struct {
+        const char* what;
+        layout::Rgb background, systemText, expected;
+    } cases[] = {
+        {"black of a light theme", option0, {0, 0, 0}, {0, 0, 0}},
+        {"dark grey of a light theme", label, {46, 52, 54}, {46, 52, 54}},
+        {"a dark blue of the user's", label, {0, 0, 128}, {0, 0, 128}},
+        {"near white of a dark theme", option0, {240, 240, 240}, layout::kBlack},
+        {"white of a dark theme", label, {255, 255, 255}, layout::kBlack},
+        {"grey just at 4.5 : 1", white, {118, 118, 118}, {118, 118, 118}},
+        {"grey just under 4.5 : 1", white, {119, 119, 119}, layout::kBlack},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(layout::readableText(c.background, c.systemText), c.expected) << c.what;
+    }
+}
+
+// Whatever the system's button text, every text on a background of the
+// layout reads at 4.5 : 1 or more: black does on each of them.
+TEST(Colours, EveryFixedBackgroundReadsWithAnySystemText) {
+    std::vector<layout::Rgb> backgrounds{layout::colorToRgb(layout::kMainForm.backColor)};
+    for (const layout::ControlProperties& entry : layout::kControls) {
+        if (entry.backColor) {
+            backgrounds.push_back(layout::colorToRgb(*entry.backColor));
+        }
+    }
+    for (const layout::Rgb background : backgrounds) {
+        for (int level = 0; level <= 255; level += 5) {
+            const auto grey = static_cast<std::uint8_t>(level);
+            for (const layout::Rgb text : {layout::Rgb{grey, grey, grey}, layout::Rgb{grey, 0, 0},
+                                           layout::Rgb{0, 0, grey}}) {
+                EXPECT_GE(layout::contrastRatio(background, layout::readableText(background, text)),
+                          layout::kTextContrast)
+                    << int(background.red) << "," << int(background.green) << ","
+                    << int(background.blue) << " level " << level;
+            }
+        }
+    }
+}
+
+TEST(Colours, EachControlUnderALightADarkAndAHighContrastScheme) {
+    const layout::SystemColours light{.window = {255, 255, 255},
+                                      .windowText = {0, 0, 0},
+                                      .buttonFace = {240, 240, 240},
+                                      .buttonText = {0, 0, 0},
+                                      .shadow = {160, 160, 160}};
+    const layout::SystemColours dark{.window = {36, 36, 36},
+                                     .windowText = {240, 240, 240},
+                                     .buttonFace = {53, 53, 53},
+                                     .buttonText = {240, 240, 240},
+                                     .shadow = {33, 33, 33}};
+    const layout::SystemColours highContrast{.window = {0, 0, 0},
+                                             .windowText = {255, 255, 255},
+                                             .buttonFace = {0, 0, 0},
+                                             .buttonText = {255, 255, 255},
+                                             .shadow = {255, 255, 255}};
+    const layout::Rgb black = layout::kBlack;
+    const struct {
+        const char* name;
+        int index;
+        const layout::SystemColours& system;
+        bool highContrast;
+        layout::DrawnColours expected;
+    } cases[] = {
+        // A light theme: the layout's backgrounds with the system's text.
+        {"Label1", 0, light, false, {{255, 192, 128}, black}},
+        {"Option1", 2, light, false, {{255, 0, 255}, black}},
+        {"Frame1", layout::kNoIndex, light, false, {{192, 192, 255}, black}},
+        {"Text1", 0, light, false, {light.window, light.windowText}},
+        // A dark one: the same backgrounds, black text; the text box the system's.
+        {"Label1", 0, dark, false, {{255, 192, 128}, black}},
+        {"Option1", 0, dark, false, {{255, 192, 255}, black}},
+        {"Frame1", layout::kNoIndex, dark, false, {{192, 192, 255}, black}},
+        {"Text1", 0, dark, false, {dark.window, dark.windowText}},
+        // High contrast: the system's colours everywhere.
+        {"Label1", 0, highContrast, true, {highContrast.buttonFace, highContrast.buttonText}},
+        {"Option1", 1, highContrast, true, {highContrast.buttonFace, highContrast.buttonText}},
+        {"Frame1",
+         layout::kNoIndex,
+         highContrast,
+         true,
+         {highContrast.buttonFace, highContrast.buttonText}},
+        {"Text1", 0, highContrast, true, {highContrast.window, highContrast.windowText}},
+        // The slider has no colour in the layout: the system's face.
+        {"Slider1", 0, light, false, {light.buttonFace, light.buttonText}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index));
+        const layout::DrawnColours drawn =
+            layout::drawnColours(layout::control(c.name, c.index), c.system, c.highContrast);
+        EXPECT_EQ(drawn.background, c.expected.background);
+        EXPECT_EQ(drawn.text, c.expected.text);
+    }
+    EXPECT_EQ(layout::windowBackground(dark, false), (layout::Rgb{192, 192, 255}));
+    EXPECT_EQ(layout::windowBackground(highContrast, true), highContrast.buttonFace);
+}
+
+// A control's edge keeps the system's shadow where it stands out at 3 : 1,
+// else takes the colour its text reads in.
+TEST(Colours, AnEdgeIsTheSystemsShadowWhereItShowsElseTheText) {
+    const layout::Rgb window{192, 192, 255};
+    const struct {
+        layout::Rgb shadow, expected;
+    } cases[] = {
+        {{160, 160, 160}, layout::kBlack},   // a light theme's grey: 1.5 : 1
+        {{105, 105, 105}, {105, 105, 105}},  // 3.2 : 1
+        {{33, 33, 33}, {33, 33, 33}},        // a dark theme's
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(layout::visibleEdge(window, c.shadow, layout::kBlack), c.expected);
+    }
 }
 
 TEST(Settings, TabOrderRangeTimerAndHiddenBox) {

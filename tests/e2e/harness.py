@@ -1,7 +1,8 @@
 """Drives the real program on a display of its own.
 
-A Desktop is an Xvfb server at 96 dpi with a D-Bus session and a window
-manager (openbox). Everything it starts it also ends, on failure too.
+A Desktop is an Xvfb server at 96 dpi with a D-Bus session (unless asked
+for none) and a window manager (openbox). Everything it starts it also ends,
+on failure too.
 Run with Debian's /usr/bin/python3, which has PIL and pyatspi.
 """
 
@@ -46,11 +47,15 @@ def _terminated(number, frame):
 
 
 class Desktop:
-    def __init__(self, width=1280, height=1024, window_manager=True, accessibility=False):
+    def __init__(self, width=1280, height=1024, window_manager=True, accessibility=False,
+                 session_bus=True):
+        if accessibility and not session_bus:
+            raise HarnessError("the accessibility bus is announced on the session bus")
         self.width = width
         self.height = height
         self.window_manager = window_manager
         self.accessibility = accessibility
+        self.session_bus = session_bus
         self._processes = []
         self._tmp = tempfile.mkdtemp(prefix="memory-types-e2e-")
         self.env = dict(os.environ)
@@ -102,14 +107,18 @@ class Desktop:
         self.env["DISPLAY"] = self.display
         wait_until(lambda: self._quiet(["xdpyinfo"]) == 0, what="X server answering")
 
-        # In the foreground, so that it is ours to end like the rest.
-        bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                          stdout=subprocess.PIPE)
-        address = bus.stdout.readline().decode().strip()
-        bus.stdout.close()
-        if not address:
-            raise HarnessError("the session bus did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        if self.session_bus:
+            # In the foreground, so that it is ours to end like the rest.
+            bus = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                              stdout=subprocess.PIPE)
+            address = bus.stdout.readline().decode().strip()
+            bus.stdout.close()
+            if not address:
+                raise HarnessError("the session bus did not start")
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        else:
+            # Not the caller's bus either.
+            self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
 
         if self.accessibility:
             # The launcher starts the accessibility bus and announces it on the
@@ -155,6 +164,19 @@ class Desktop:
                 probe.terminate()
                 probe.wait()
         wait_until(lambda: not clients(), what="the window manager letting the window go")
+
+    def wait_framed(self, *wids):
+        """Waits until the window manager has framed each window (set its
+        frame's extents on it), and then until the manager and the X server
+        have worked off what they were sent."""
+        for wid in wids:
+            wait_until(lambda: re.search(r"_NET_FRAME_EXTENTS\(CARDINAL\) = \d",
+                                         self.xprop(wid, "_NET_FRAME_EXTENTS")),
+                       what=f"window {wid} framed by the window manager")
+        for process in self._processes:
+            if "openbox" in process.args:
+                self.wait_idle(process.pid)
+        self.wait_idle(self.server_pid)
 
     @property
     def server_pid(self):
@@ -597,10 +619,12 @@ class DesktopTestCase(unittest.TestCase):
     """
 
     accessibility = False
+    session_bus = True
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop(accessibility=cls.accessibility).__enter__()
+        cls.desktop = Desktop(accessibility=cls.accessibility,
+                              session_bus=cls.session_bus).__enter__()
         cls.addClassCleanup(cls.desktop.close)
         cls.reader = cls.desktop.screen_reader() if cls.accessibility else None
 

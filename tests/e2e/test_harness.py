@@ -10,6 +10,7 @@ import types
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 from harness import Wine  # noqa: E402
 
 
@@ -41,4 +42,4 @@ class WineProcessesLeft(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

@@ -10,12 +10,12 @@ import os
 import re
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, wait_until  # noqa: E402
-from window_checks import ScreenReaderReading, WindowChecks  # noqa: E402
+from window_checks import LinuxReading, WindowChecks  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 
@@ -75,7 +75,7 @@ class EventLog:
         wait_until(seen, timeout=timeout, what=f"{what}; seen: {self.events}")
 
 
-class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
+class ScreenReaderView(LinuxReading, WindowChecks, DesktopTestCase):
     accessibility = True
 
     def setUp(self):
@@ -148,16 +148,18 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
         described = kinds.index("object:property-change:accessible-description")
         self.assertLess(described, kinds.index("focus:"), f"{how}: {log.events}")
 
-    def listen(self):
+    def listen(self, keys, focused):
+        """The events from here on. The program sends only the kinds that a
+        listener has registered for, as it learns of each registration in
+        its own time: `keys`, which move the focus to the control named
+        `focused`, show that it has learnt of the last kind registered, and
+        so of every kind before it."""
         log = EventLog(self.reader.pyatspi, ["object:property-change:accessible-description",
                                              "object:state-changed:checked", "focus:"])
         self.addCleanup(log.close)
-        # The registration reaches the bus in its own time; events before
-        # that are not delivered.
-        deadline = time.monotonic() + 0.5
-        while time.monotonic() < deadline:
-            log.pump()
-            time.sleep(0.02)
+        self.desktop.key(*keys)
+        log.wait_for(lambda e: e[0] == "focus:" and e[2] == focused,
+                     f"the focus on {focused}, which shows the listener registered")
         log.events.clear()
         return log
 
@@ -205,7 +207,7 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
     # ---- choosing a type, three ways ---------------------------------------
 
     def test_each_click_says_its_share_and_the_ticks_keep_it(self):
-        log = self.listen()
+        log = self.listen(["Tab"], SLIDER_NAME)  # from the text box
         # Option 0 last, so that its 10 comes from the click and not from the load.
         for index in (1, 2, 3, 0):
             with self.subTest(option=index):
@@ -226,7 +228,8 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
     def test_arrow_keys_say_each_share_without_leaving_the_group(self):
         self.click_option(0)
         self.wait_shown(0, "a click")
-        log = self.listen()
+        # To the text box and back to the option.
+        log = self.listen(["Tab", "shift+Tab"], facts.CAPTIONS[0])
         # Down through the group and round past the end, then Up back round.
         for key, index in (("Down", 1), ("Down", 2), ("Right", 3), ("Down", 0), ("Up", 3),
                            ("Left", 2)):
@@ -239,7 +242,7 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
                 self.assert_described_before_focus(log, index, key)
 
     def test_an_assistive_tools_action_selects_as_a_click(self):
-        log = self.listen()
+        log = self.listen(["Tab"], SLIDER_NAME)  # from the text box
         for index in (2, 3, 1, 0):
             with self.subTest(option=index):
                 action = self.options()[index].queryAction()
@@ -275,26 +278,18 @@ class ScreenReaderView(ScreenReaderReading, WindowChecks, DesktopTestCase):
     def test_slider_describes_its_value_in_percent_as_it_moves(self):
         self.click_option(3)
         self.wait_shown(3, "a click")
-        self.desktop.key("Tab", "Tab")  # option, text box, slider
-        self.wait_for(lambda v: v.focused() == [SLIDER_NAME], "the focus on the slider")
-        log = self.listen()
+        log = self.listen(["Tab", "Tab"], SLIDER_NAME)  # option, text box, slider
         # The user's key moves it and the next tick brings it back to the
         # share: two changes of its description. (An event's source is read
         # when the event is handled here, so the words seen are the latest.)
         described = ("object:property-change:accessible-description", "slider", SLIDER_NAME)
-        for attempt in range(3):
-            self.desktop.key("Left")
-            try:
-                log.wait_for(lambda e: sum(x[:3] == described for x in log.events) >= 2,
-                             "the slider described twice", timeout=2)
-                break
-            except Exception:
-                if attempt == 2:  # pressed again: the first may have come before the listener
-                    raise
+        self.desktop.key("Left")
+        log.wait_for(lambda e: sum(x[:3] == described for x in log.events) >= 2,
+                     "the slider described twice")
         wait_until(lambda: self.slider().queryValue().currentValue == 45.0, timeout=30,
                    what="the slider back at 45")
         self.app.clear_cache()
         self.assertEqual(self.slider().description, percent(45))
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

@@ -13,11 +13,11 @@ import re
 import shutil
 import sys
 import tempfile
-import unittest
 
 from PIL import ImageChops
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, wait_until  # noqa: E402
 from window_checks import painted_shot  # noqa: E402
@@ -209,4 +209,4 @@ def file_writes(log):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

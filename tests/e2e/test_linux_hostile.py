@@ -11,12 +11,12 @@ time budget.
 
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 from harness import DesktopTestCase  # noqa: E402
 from random_input import LINUX_KEYS  # noqa: E402
-from window_checks import ScreenReaderReading, WindowChecks  # noqa: E402
+from window_checks import LinuxReading, WindowChecks  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 SEED = int(os.environ.get("MEMORY_TYPES_SEED", "20261218"))
@@ -26,14 +26,8 @@ BUDGET = float(os.environ.get("MEMORY_TYPES_BURST_SECONDS", "150"))
 EVENTS = int(os.environ.get("MEMORY_TYPES_BURST_EVENTS", "2000"))
 
 
-class HostileInput(ScreenReaderReading, WindowChecks, DesktopTestCase):
+class HostileInput(LinuxReading, WindowChecks, DesktopTestCase):
     accessibility = True
-
-    def settle(self, process):
-        # The program alone idle is not enough: under load the X server and
-        # the window manager were seen busy for seconds after the last
-        # command, the burst's input reaching the program only then.
-        self.desktop.wait_idle(process.pid, desktop=True)
 
     def test_random_bursts_leave_a_consistent_window(self):
         process = self.desktop.start([PROGRAM])
@@ -43,4 +37,4 @@ class HostileInput(ScreenReaderReading, WindowChecks, DesktopTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

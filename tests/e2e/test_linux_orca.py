@@ -25,9 +25,9 @@ import tempfile
 import threading
 import time
 import tty
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, HarnessError, wait_until  # noqa: E402
 
@@ -51,6 +51,12 @@ SPEECH_WAIT = 30
 def option_said(index):
     """What Orca says when option `index` becomes the selected, focused one."""
     return [f"{facts.FRAME_CAPTION}.", f"{facts.CAPTIONS[index]}.", "selected radio button",
+            f"{facts.SHARES[index]}% от хората."]
+
+
+def where_am_i_said(index):
+    """What Orca's where am I (KP_Enter) says of option `index`, selected and focused."""
+    return [f"{facts.FRAME_CAPTION}.", f"{facts.CAPTIONS[index]} radio button.", "selected.",
             f"{facts.SHARES[index]}% от хората."]
 
 
@@ -270,17 +276,24 @@ class OrcaSpeech(DesktopTestCase):
             # Orca looks at a mouse press when it comes to it in its queue. If
             # the option under the pointer is focused by then, the program
             # having taken the press first, Orca moves its focus there without
-            # a word and says nothing of the focus that follows. Which of the
-            # two comes first is Orca's timing; idle, it mostly comes first.
+            # a word and says nothing of the focus that follows: it takes the
+            # press for the user's own look at the object. Which of the two
+            # comes first is Orca's timing (idle, it mostly comes first), and
+            # the window being inactive before the click does not change it.
+            # Silence is not enough then: Orca's focus must be on that option,
+            # and where am I, the pupil's question, must give its words.
             self.desktop.wait_idle(self.orca.pid)
             heard = self.step(lambda index=index: self.click_option(index), option_said(index),
                               f"after a click on option {index}", selected(index),
                               otherwise=[Silently(facts.CAPTIONS[index])])
             if heard != option_said(index):
-                print(f"\nthe click on option {index}: Orca moved there on the press, silently",
-                      flush=True)
+                print(f"\nthe click on option {index}: Orca moved there on the press, silently; "
+                      "where am I asked", flush=True)
+                self.desktop.wait_idle(self.orca.pid)
+                self.step(lambda: self.desktop.key("KP_Enter"), where_am_i_said(index),
+                          f"after where am I on option {index}, clicked")
 
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

@@ -1,8 +1,12 @@
 """A start, click and close of the real Linux program under valgrind: no leak
-and no memory error with the program's own code on its stack.
+and no memory error with the program's own code on its stack, wherever on
+the stack it was made: a library that reads a bad value or loses a block
+does so with what the program gave it.
 
 Qt, fontconfig and the X libraries keep allocations until the process ends;
-those are not ours and are not counted.
+those made with none of our code on the stack are not ours and are not
+counted. The few errors that a library makes on its own account while our
+code calls it are listed below, each with its reason.
 """
 
 import os
@@ -13,6 +17,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import Desktop, slider_thumb, wait_until  # noqa: E402
 from window_checks import painted_shot  # noqa: E402
@@ -25,6 +30,27 @@ LEAKS = {"Leak_DefinitelyLost", "Leak_IndirectlyLost", "Leak_PossiblyLost"}
 # The C run time, the loader and valgrind's own allocator: below these on the
 # stack is whoever asked for the memory or made the bad access.
 _RUNTIME = ("/vgpreload_", "/libc.so", "/libstdc++.so", "/ld-linux", "/libgcc_s.so", "/libm.so")
+
+
+# (valgrind's kind, the library whose frame made it, the function there or
+# None for any, why it is the library's own doing).
+LIBRARIES_OWN = [
+    ("SyscallParam", "/libxcb.so", None,
+     "libxcb pads each X request to four bytes and sends the padding unset"),
+    ("Leak_PossiblyLost", "/libQt6Core.so", "QThread::start",
+     "the stack of a thread of Qt's own that still runs at exit, held by the C library"),
+]
+
+
+def libraries_own(kind, frame):
+    """The reason why the error of `kind` made in `frame` is the library's own, or None."""
+    if frame is None:
+        return None
+    obj, function = frame.findtext("obj") or "", frame.findtext("fn") or ""
+    for known_kind, library, name, why in LIBRARIES_OWN:
+        if kind == known_kind and library in obj and (name is None or function.startswith(name)):
+            return why
+    return None
 
 
 def ours(frame):
@@ -81,27 +107,29 @@ class Valgrind(unittest.TestCase):
 
         tree = ElementTree.parse(report)
         self.assertIsNotNone(tree.find("status"), "valgrind wrote no report")
-        found, beneath = [], 0
+        found, listed = [], 0
         for error in tree.iter("error"):
             # The first stack is where it happened; the others say where the
             # block came from.
             frames = list(error.find("stack").iter("frame"))
+            if not any(ours(frame) for frame in frames):
+                continue
+            kind = error.findtext("kind")
             what = error.findtext("xwhat/text") or error.findtext("what")
             first = culprit(frames)
-            if first is not None and ours(first):
-                where = [f"{f.findtext('fn')} ({f.findtext('file')}:{f.findtext('line')})"
-                         for f in frames]
-                found.append(f"{error.findtext('kind')}: {what}\n    " + "\n    ".join(where[:8]))
-            elif any(ours(frame) for frame in frames):
-                beneath += 1
-                print(f"not ours, though our code is further down its stack: {what}; made in "
-                      f"{first.findtext('fn') if first is not None else '?'} "
-                      f"({first.findtext('obj') if first is not None else '?'})")
+            if why := libraries_own(kind, first):
+                listed += 1
+                print(f"the library's own, with our code on its stack: {what}; made in "
+                      f"{first.findtext('fn')} ({first.findtext('obj')}): {why}")
+                continue
+            where = [f"{f.findtext('fn')} ({f.findtext('file') or f.findtext('obj')}:"
+                     f"{f.findtext('line')})" for f in frames]
+            found.append(f"{kind}: {what}\n    " + "\n    ".join(where[:12]))
         counted = sum(1 for error in tree.iter("error") if error.findtext("kind") in LEAKS)
-        print(f"\nvalgrind: {counted} leak records in all, {len(found)} made by our code, "
-              f"{beneath} made by libraries called from it", flush=True)
+        print(f"\nvalgrind: {counted} leak records in all, {len(found)} with our code on the "
+              f"stack, {listed} of those the libraries' own", flush=True)
         self.assertEqual(found, [], "\n".join(found))
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

@@ -3,13 +3,13 @@
 import os
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, slider_thumb, wait_until  # noqa: E402
 from PIL import Image  # noqa: E402
-from window_checks import WindowChecks  # noqa: E402
+from window_checks import WindowLook, colour_at  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 ICON_PNG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "icon",
@@ -21,7 +21,7 @@ def slider_thumb_centre(shot):
     return slider_thumb(shot, facts.SLIDER)
 
 
-class LinuxWindow(WindowChecks, DesktopTestCase):
+class LinuxWindow(WindowLook, DesktopTestCase):
 
     def setUp(self):
         self.process = self.desktop.start([PROGRAM])
@@ -74,7 +74,10 @@ class LinuxWindow(WindowChecks, DesktopTestCase):
             return abs(c - facts.thumb_for(5, width)) <= 2.0
         wait_until(moved, timeout=30, what="the slider at 5")
         shot = self.desktop.client_shot(self.wid, os.path.join(SHOTS, "linux-third-option.png"))
-        self.assertEqual(shot.getpixel(facts.centre(facts.option_rect(2)))[:1], (255,))
+        # The clicked option in its own colour, which no other option has.
+        for what, where, rgb in facts.colour_probes():
+            if what.startswith("option 2,"):
+                self.assertEqual(colour_at(shot, where), rgb, what)
 
     def test_closing_through_the_window_manager_ends_the_process(self):
         self.desktop.close_window(self.wid)
@@ -86,4 +89,4 @@ class LinuxWindow(WindowChecks, DesktopTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

@@ -10,9 +10,9 @@ is kept.
 import os
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, Wine  # noqa: E402
 
@@ -105,4 +105,4 @@ class WindowsResolutions(DesktopTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

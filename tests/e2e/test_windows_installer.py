@@ -17,9 +17,9 @@ import shutil
 import struct
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase  # noqa: E402
 
@@ -325,4 +325,4 @@ class WindowsInstaller(DesktopTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

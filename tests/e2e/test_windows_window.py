@@ -8,9 +8,9 @@ child's place, visibility and text.
 
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, HarnessError, Wine, wait_until  # noqa: E402
 from random_input import WINDOWS_KEYS  # noqa: E402
@@ -25,6 +25,13 @@ BURSTS = int(os.environ.get("MEMORY_TYPES_BURSTS", "3"))
 # No new burst starts after this many seconds (a slow machine runs fewer).
 BUDGET = float(os.environ.get("MEMORY_TYPES_BURST_SECONDS", "150"))
 EVENTS = int(os.environ.get("MEMORY_TYPES_BURST_EVENTS", "1500"))
+
+# The trackbar as Wine's common controls draw it at 96 dpi: the channel's top
+# border a grey row 5 pixels below the control's top, the thumb's white body
+# showing above it on the row 3 below the top, and the thumb travelling the
+# channel less 8 pixels.
+CHANNEL_ROW, THUMB_ROW, THUMB_TRAVEL_LESS = 5, 3, 8
+WHITE = (255, 255, 255)
 
 WS_THICKFRAME = 0x00040000
 WS_MAXIMIZEBOX = 0x00010000
@@ -110,6 +117,35 @@ class WindowsWindow(WindowChecks, DesktopTestCase):
         # The thumb stands at 10 of 100 along the trackbar's channel.
         return facts.SLIDER[0] + 12 + facts.SLIDER[2] // 10, facts.SLIDER[1] + 8
 
+    def settle(self, process):
+        self.desktop.wait_idle(process.pid, desktop=True)
+
+    def check_drawn(self, wid, share):
+        """The trackbar's thumb drawn at the share: its body's left end as far
+        along the channel's travel as the share is along 0 to 100."""
+        seen = []
+
+        def drawn():
+            shot = self.desktop.client_shot(wid)
+            x0, y0, w, _ = facts.SLIDER
+            body = [x for x in range(w) if shot.getpixel((x0 + x, y0 + THUMB_ROW)) == WHITE]
+            channel = [x for x in range(w) if max(shot.getpixel((x0 + x, y0 + CHANNEL_ROW))) < 200]
+            if not body or not channel:
+                seen[:] = ["no thumb or channel"]
+                return False
+            expected = channel[0] + share * (channel[-1] - channel[0] - THUMB_TRAVEL_LESS) / 100
+            seen[:] = [f"the thumb's body at {body[0]}, for {share} at {expected:.1f}"]
+            return abs(body[0] - expected) <= 1
+        try:
+            wait_until(drawn, timeout=30, what=f"the thumb drawn at {share}")
+        except HarnessError:
+            self.fail(f"the trackbar not drawn at {share}: {seen[0]}")
+
+    def check_nothing_left(self, process):
+        self.assertIsNotNone(process.poll(), "the program still runs")
+        left = self.desktop.run(["xdotool", "search", "--pid", str(process.pid)], check=False)
+        self.assertEqual(left.split(), [], "windows left behind")
+
     def check_all_ended(self):
         self.wine.wait_server_ended()
         self.assertEqual(self.wine.processes(), [], "Wine processes left in the prefix")
@@ -152,7 +188,7 @@ class WindowsWindow(WindowChecks, DesktopTestCase):
         process, wid = self.start()
         self.check_random_bursts(process, wid, WINDOWS_KEYS, SEED, BURSTS, EVENTS, BUDGET)
 
-    def test_closing_at_any_moment_ends_the_program_within_a_second(self):
+    def test_closing_at_any_moment_ends_the_program(self):
         self.check_closing_at_any_moment()
 
     def test_alt_f4_ends_the_program(self):
@@ -174,4 +210,4 @@ class WindowsWindow(WindowChecks, DesktopTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

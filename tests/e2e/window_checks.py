@@ -1,20 +1,19 @@
 """What the window must do on either build, written once.
 
-A suite mixes `WindowChecks` into a DesktopTestCase and says how its build's
-window is started and read:
+A suite mixes `WindowLook` (the looks and the frame) or `WindowChecks` (all
+of it) into a DesktopTestCase. `WindowChecks` is abstract: a suite must say
+how its build's window is started, read and followed:
 
     start() -> (process, wid)   the program started and its window mapped
     state(process, wid) -> State  what the window shows now
     thumb_point(wid) -> (x, y)  the slider's thumb, in client coordinates
-
-and, where its build has more to check:
-
     settle(process)             waits until the program has worked off its input
     check_drawn(wid, share)     that the slider is drawn at `share` too
     check_nothing_left(process) after one program has ended
     check_all_ended()           after every program of a test has ended
 """
 
+import abc
 import contextlib
 import os
 import random
@@ -24,6 +23,8 @@ import time
 import window_facts as facts
 from harness import HarnessError, frame_edge_drags, slider_thumb, wait_until
 from random_input import burst
+
+PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 
 
 class State:
@@ -68,19 +69,8 @@ def painted_shot(desktop, wid, probes, path=None, timeout=30):
     return shots[0]
 
 
-class WindowChecks:
-
-    def settle(self, process):
-        pass
-
-    def check_drawn(self, wid, share):
-        pass
-
-    def check_nothing_left(self, process):
-        pass
-
-    def check_all_ended(self):
-        pass
+class WindowLook:
+    """The window's colours and its frame, which need no reading of its state."""
 
     # ---- helpers -------------------------------------------------------------
 
@@ -100,24 +90,6 @@ class WindowChecks:
         # Not Desktop.key: it clears the modifiers that random input may have
         # left down and presses them again afterwards.
         self.desktop.batch([["key", "End"]])
-
-    def wait_state(self, process, wid, holds, what, timeout=30):
-        """The window's state once `holds` is true of it; fails with the last
-        state read when it is not within `timeout` seconds."""
-        seen = []
-
-        def check():
-            seen[:] = [self.state(process, wid)]
-            return holds(seen[0])
-        try:
-            wait_until(check, timeout=timeout, what=what)
-        except HarnessError:
-            self.fail(f"{what}: {seen[0] if seen else 'nothing read'}")
-        return seen[0]
-
-    def wait_shows(self, process, wid, index, when=""):
-        return self.wait_state(process, wid, lambda state: state.shows(index),
-                             f"option {index} checked and the slider at its share{when}")
 
     @contextlib.contextmanager
     def evidence_kept(self, what):
@@ -145,6 +117,90 @@ class WindowChecks:
             with self.subTest(what):
                 self.assertEqual(colour_at(shot, where), tuple(rgb), f"at {where}")
 
+    def check_frame_drags_leave_the_size(self, wid, also=lambda: None):
+        """Drags on the frame's right edge, bottom edge and corner leave the
+        window at its size (and whatever `also` checks). The same drag, made
+        on a window that may be resized after each on ours, grows it: the
+        window manager, which takes one drag after the other, has dealt with
+        the drag on ours by then."""
+        other = self.desktop.start(["xmessage", "-name", "resizable", "a window to resize"])
+        self.addCleanup(self.desktop.stop, other)
+        resizable = self.desktop.wait_window(name="resizable")
+        # A window the manager has not framed yet, or a manager still busy
+        # with the maps, takes a drag on the frame for one on the desktop.
+        self.desktop.wait_framed(wid, resizable)
+
+        def area(geometry):
+            return geometry[2] * geometry[3]
+        for name in ("right edge", "bottom edge", "corner"):
+            with self.subTest(name):
+                ours, theirs = self.desktop.geometry(wid), self.desktop.geometry(resizable)
+                self.desktop.activate(wid)
+                self.desktop.drag(*frame_edge_drags(ours)[name])
+                self.desktop.activate(resizable)
+                self.desktop.drag(*frame_edge_drags(theirs)[name])
+                try:
+                    wait_until(lambda: area(self.desktop.geometry(resizable)) > area(theirs),
+                               timeout=30, what=f"the resizable window grown by its {name}")
+                except HarnessError:
+                    self.fail(f"the window manager took no drag on the {name} of a window that "
+                              f"may be resized ({theirs}, then "
+                              f"{self.desktop.geometry(resizable)}): the drag on ours proves "
+                              "nothing")
+                self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
+                also()
+
+
+class WindowChecks(WindowLook, abc.ABC):
+    """Everything the window must do; the suite says how its build's window
+    is started, read and followed."""
+
+    @abc.abstractmethod
+    def start(self):
+        """The program started: (process, wid)."""
+
+    @abc.abstractmethod
+    def state(self, process, wid):
+        """What the window shows now: a State."""
+
+    @abc.abstractmethod
+    def thumb_point(self, wid):
+        """The slider's thumb, in client coordinates."""
+
+    @abc.abstractmethod
+    def settle(self, process):
+        """Waits until the program has worked off the input sent to it."""
+
+    @abc.abstractmethod
+    def check_drawn(self, wid, share):
+        """Checks that the slider is drawn at `share`, not only reported there."""
+
+    @abc.abstractmethod
+    def check_nothing_left(self, process):
+        """Checks that nothing of `process`, which has ended, is left."""
+
+    @abc.abstractmethod
+    def check_all_ended(self):
+        """Checks that nothing of any program of the test is left."""
+
+    def wait_state(self, process, wid, holds, what, timeout=30):
+        """The window's state once `holds` is true of it; fails with the last
+        state read when it is not within `timeout` seconds."""
+        seen = []
+
+        def check():
+            seen[:] = [self.state(process, wid)]
+            return holds(seen[0])
+        try:
+            wait_until(check, timeout=timeout, what=what)
+        except HarnessError:
+            self.fail(f"{what}: {seen[0] if seen else 'nothing read'}")
+        return seen[0]
+
+    def wait_shows(self, process, wid, index, when=""):
+        return self.wait_state(process, wid, lambda state: state.shows(index),
+                             f"option {index} checked and the slider at its share{when}")
+
     def check_each_click_and_the_ticks(self, process, wid):
         """Each click shows its share; the slider moved away is back on it at
         the next tick."""
@@ -153,40 +209,10 @@ class WindowChecks:
             with self.subTest(option=index):
                 self.pick(wid, index)
                 self.wait_shows(process, wid, index)
+                self.check_drawn(wid, facts.SHARES[index])
                 self.move_slider_away(wid)
                 self.wait_shows(process, wid, index, ", put back by the tick")
-
-    def check_frame_drags_leave_the_size(self, wid, also=lambda: None):
-        """Drags on the frame's right edge, bottom edge and corner leave the
-        window at its size (and whatever `also` checks). The same drags do
-        resize a window that may be resized, so they do reach the frame."""
-        other = self.desktop.start(["xmessage", "-name", "resizable", "a window to resize"])
-        self.addCleanup(self.desktop.stop, other)
-        resizable = self.desktop.wait_window(name="resizable")
-
-        def area(geometry):
-            return geometry[2] * geometry[3]
-        for name in ("right edge", "bottom edge", "corner"):
-            with self.subTest(name):
-                # The window manager takes one drag after the other: once the
-                # other window has grown, it has dealt with the drag on ours.
-                # On a loaded machine it was seen to miss a drag made faster
-                # than it ran; the pair is then made again, as a user would.
-                for attempt in range(3):
-                    ours, theirs = self.desktop.geometry(wid), self.desktop.geometry(resizable)
-                    self.desktop.activate(wid)
-                    self.desktop.drag(*frame_edge_drags(ours)[name])
-                    self.desktop.activate(resizable)
-                    self.desktop.drag(*frame_edge_drags(theirs)[name])
-                    try:
-                        wait_until(lambda: area(self.desktop.geometry(resizable)) > area(theirs),
-                                   timeout=10, what=f"the resizable window grown by its {name}")
-                        break
-                    except HarnessError:
-                        if attempt == 2:
-                            raise
-                self.assertEqual(self.desktop.geometry(wid)[2:], facts.CLIENT_SIZE)
-                also()
+                self.check_drawn(wid, facts.SHARES[index])
 
     def check_random_bursts(self, process, wid, keys, seed, bursts, events, budget, chunk=400):
         """Bursts of random input; after each, once the program has worked off
@@ -299,9 +325,31 @@ class WindowChecks:
         self.check_all_ended()
 
 
-class ScreenReaderReading:
-    """How the Linux suites read the window: through AT-SPI, as a screen
-    reader does, and the slider's thumb on a screenshot."""
+def session_members(session):
+    """Live processes in the session that a started program leads."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[3]) == session and fields[0] != "Z":
+            members.append(int(entry))
+    return members
+
+
+class LinuxReading:
+    """How the Linux suites start, read and follow the window: its state
+    through AT-SPI, as a screen reader reads it, and the slider's thumb on a
+    screenshot."""
+
+    def start(self):
+        process = self.desktop.start([PROGRAM])
+        self.addCleanup(self.desktop.stop, process)
+        return process, self.desktop.wait_window(pid=process.pid)
 
     def state(self, process, wid):
         return self.reader_state(self.reader.view(self.reader.application(process.pid)))
@@ -324,3 +372,19 @@ class ScreenReaderReading:
         # As generous as the wait for the state: a loaded machine can keep the
         # program's paint, the X server and the screenshot waiting.
         wait_until(drawn, timeout=30, what=f"the slider's thumb drawn at {share}")
+
+    def settle(self, process):
+        # The program alone idle is not enough: under load the X server and
+        # the window manager were seen busy for seconds after the last
+        # command, the input reaching the program only then.
+        self.desktop.wait_idle(process.pid, desktop=True)
+
+    def check_nothing_left(self, process):
+        self.assertEqual(session_members(process.pid), [], "processes left behind")
+        left = self.desktop.run(["xdotool", "search", "--pid", str(process.pid)], check=False)
+        self.assertEqual(left.split(), [], "windows left behind")
+
+    def check_all_ended(self):
+        ours = set(self.desktop.own_processes())
+        self.assertEqual([pid for pid in self.desktop.running(PROGRAM) if pid in ours], [],
+                         "copies of the program left running")

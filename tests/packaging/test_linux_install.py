@@ -11,6 +11,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import verdict  # noqa: E402
 from harness import Desktop  # noqa: E402
 from PIL import Image  # noqa: E402
 
@@ -74,18 +75,27 @@ class Installed(unittest.TestCase):
             self.assertIn(needle, text)
 
 
+def make_package(folder, umask):
+    """The Debian package as CPack makes it in `folder` under `umask`, at a
+    fixed time, as the release makes it."""
+    result = run(["cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
+                  "-B", folder], env=dict(os.environ, SOURCE_DATE_EPOCH="1700000000"),
+                 umask=umask)
+    if result.returncode != 0:
+        raise AssertionError(result.stdout + result.stderr)
+    packages = glob.glob(os.path.join(folder, "*.deb"))
+    if len(packages) != 1:
+        raise AssertionError(f"expected one package, found {packages}")
+    return packages[0]
+
+
 class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="memory-types-deb-")
-        result = run(["cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
-                      "-B", cls.work])
-        if result.returncode != 0:
-            raise AssertionError(result.stdout + result.stderr)
-        packages = glob.glob(os.path.join(cls.work, "*.deb"))
-        if len(packages) != 1:
-            raise AssertionError(f"expected one package, found {packages}")
-        cls.package = packages[0]
+        # Many desktops give their users this umask, which leaves what they
+        # make writable by their group.
+        cls.package = make_package(cls.work, 0o002)
 
     @classmethod
     def tearDownClass(cls):
@@ -99,10 +109,24 @@ class DebianPackage(unittest.TestCase):
             self.assertRegex(depends, rf"(^|, ){re.escape(package)}\b", depends)
         self.assertRegex(info, r"(?m)^ Section: education$")
 
-    def test_lintian_reports_no_errors(self):
-        result = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", self.package])
+    def test_lintian_reports_no_errors_or_warnings(self):
+        result = run(["lintian", "--fail-on", "error,warning", "--tag-display-limit", "0",
+                      self.package])
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertNotRegex(result.stdout, r"(?m)^E: ")
+        self.assertNotRegex(result.stdout, r"(?m)^[EW]: ")
+
+    def test_the_same_bytes_whatever_the_umask(self):
+        with open(self.package, "rb") as made:
+            expected = made.read()
+        for umask in (0o022, 0o077):
+            with self.subTest(umask=f"{umask:03o}"):
+                with open(make_package(os.path.join(self.work, f"{umask:03o}"), umask),
+                          "rb") as made:
+                    bytes_ = made.read()
+                first = next((i for i, (a, b) in enumerate(zip(expected, bytes_)) if a != b),
+                             min(len(expected), len(bytes_)))
+                self.assertTrue(bytes_ == expected,
+                                f"differs from the package made under umask 002 at byte {first}")
 
     def test_unpacked_program_starts_on_a_display(self):
         root = os.path.join(self.work, "root")
@@ -118,4 +142,4 @@ class DebianPackage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

@@ -5,18 +5,21 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EventBoundary.h"
 #include "MainForm.h"
+#include "ReadableColours.h"
 #include "ReferenceWindow.h"
 #include "RuntimeError.h"
 #include "UnhandledErrorReport.h"
@@ -104,6 +107,115 @@ TEST_F(Window, EveryControlAtItsPixelsInItsContainerWithItsColour) {
     }
     EXPECT_EQ(find<QLabel>("Label1_0")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(find<QGroupBox>("Frame1")->title().toStdString(), layout::kFrame1Caption);
+}
+
+// ---- colours under the platform's theme ----------------------------------
+
+layout::Rgb rgbOf(QRgb pixel) {
+    return {static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
+            static_cast<std::uint8_t>(qBlue(pixel))};
+}
+
+// A text as drawn: its background the commonest colour of the area, the text
+// the colour that stands out most from it among those of a few pixels at
+// least (fewer are anti-aliasing).
+struct DrawnText {
+    layout::Rgb background;
+    double contrast;
+};
+
+DrawnText drawnText(QWidget* widget, const QRect& area) {
+    const QImage image = widget->grab(area).toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y) | 0xFF000000u];
+        }
+    }
+    QRgb background = counts.begin()->first;
+    for (const auto& [colour, count] : counts) {
+        background = count > counts[background] ? colour : background;
+    }
+    double contrast = 1.0;
+    for (const auto& [colour, count] : counts) {
+        if (count >= 6) {
+            contrast = std::max(contrast, layout::contrastRatio(rgbOf(colour), rgbOf(background)));
+        }
+    }
+    return {rgbOf(background), contrast};
+}
+
+// A theme the platform may report while the window runs: Qt hands its
+// palette to the application, and every widget hears of it.
+struct Theme {
+    const char* name;
+    QColor window, windowText, base, text;
+};
+
+QPalette paletteOf(const Theme& theme) {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, theme.window);
+    palette.setColor(QPalette::WindowText, theme.windowText);
+    palette.setColor(QPalette::Button, theme.window);
+    palette.setColor(QPalette::ButtonText, theme.windowText);
+    palette.setColor(QPalette::Base, theme.base);
+    palette.setColor(QPalette::Text, theme.text);
+    return palette;
+}
+
+// Every text at 4.5 : 1 or more on the layout's own backgrounds, whatever
+// the theme reports while the window runs, and the text boxes in the
+// theme's colours; back on the first theme, as at the start.
+TEST_F(Window, EveryTextReadsUnderEachThemeItFollowsWhileRunning) {
+    const QPalette original = QApplication::palette();
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{original};
+    const Theme themes[] = {
+        {"a dark theme (GTK's Adwaita dark)",
+         {53, 53, 53},
+         {238, 238, 236},
+         {36, 36, 36},
+         {240, 240, 240}},
+        {"white on black", Qt::black, Qt::white, Qt::black, Qt::white},
+        {"a light grey theme", {239, 239, 239}, {46, 52, 54}, {250, 250, 250}, {46, 52, 54}},
+        {"as at the start", original.color(QPalette::Window), original.color(QPalette::WindowText),
+         original.color(QPalette::Base), original.color(QPalette::Text)},
+    };
+    const struct {
+        const char* name;
+        int index;
+        QRect area;  // clear of borders and of an option's round button
+    } texts[] = {
+        {"Label1", 0, QRect(2, 2, 405, 21)},   {"Frame1", -1, QRect(10, 0, 200, 16)},
+        {"Option1", 0, QRect(20, 1, 219, 18)}, {"Option1", 1, QRect(20, 1, 219, 18)},
+        {"Option1", 2, QRect(20, 1, 219, 18)}, {"Option1", 3, QRect(20, 1, 219, 18)},
+    };
+    for (const Theme& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        QApplication::setPalette(paletteOf(theme));
+        // Qt passes the new palette on through the event loop.
+        auto* box = find<QPlainTextEdit>("Text1_0");
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return form->palette().color(QPalette::WindowText) == theme.windowText &&
+                   box->palette().color(QPalette::Base) == theme.base;
+        }));
+        for (const auto& text : texts) {
+            const reference::Control* expected = reference::find(text.name, text.index);
+            ASSERT_NE(expected, nullptr);
+            SCOPED_TRACE(std::string(expected->id));
+            const DrawnText drawn =
+                drawnText(find<QWidget>(std::string(expected->id).c_str()), text.area);
+            EXPECT_EQ(drawn.background,
+                      (layout::Rgb{static_cast<std::uint8_t>(expected->background.red),
+                                   static_cast<std::uint8_t>(expected->background.green),
+                                   static_cast<std::uint8_t>(expected->background.blue)}));
+            EXPECT_GE(drawn.contrast, layout::kTextContrast);
+        }
+        EXPECT_EQ(box->palette().color(QPalette::Text), theme.text);
+        EXPECT_GE(drawnText(box, QRect(4, 4, 420, 110)).contrast, layout::kTextContrast);
+    }
 }
 
 TEST_F(Window, FixedSizeWithoutMinimiseOrMaximise) {

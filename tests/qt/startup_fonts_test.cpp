@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 #include <cstdlib>
 #include <fstream>
+#include <ios>
 #include <string>
 #include <string_view>
 
@@ -99,6 +102,42 @@ TEST(FontMerging, StaysOnWhenAnyCharacterIsMissingFromTheFace) {
     texts.append(QStringLiteral("Видове ") + QString::fromUcs4(U"\U0010FFFD"));
     const QFont font = startup_fonts::withoutMergingIfComplete(windowFace(), texts);
     EXPECT_FALSE(font.styleStrategy() & QFont::NoFontMerging);
+}
+
+TEST(CharactersNoFontShows, NoneOfTheWindowsTextsButEachCharacterThatNoFaceHasOnce) {
+    const OffscreenApplication application;
+    EXPECT_EQ(startup_fonts::charactersNoFontShows(windowFace(), startup_fonts::windowTexts()),
+              QString());
+    const QString nowhere = QString::fromUcs4(U"\U0010FFFD");
+    const QStringList texts = {QStringLiteral("Видове ") + nowhere,
+                               nowhere + QStringLiteral("\r\n")};
+    EXPECT_EQ(startup_fonts::charactersNoFontShows(windowFace(), texts), nowhere);
+}
+
+TEST(CharactersNoFontShows, NotOneThatFontMergingTakesFromAnotherFace) {
+    const OffscreenApplication application;
+    // One letter of each of a few scripts, for one that the window's face
+    // lacks and that fontconfig says another installed face writes.
+    const struct {
+        QFontDatabase::WritingSystem system;
+        char32_t letter;
+    } scripts[] = {
+        {QFontDatabase::Georgian, U'\u10D0'},   {QFontDatabase::Armenian, U'\u0531'},
+        {QFontDatabase::Arabic, U'\u0628'},     {QFontDatabase::Thai, U'\u0E01'},
+        {QFontDatabase::Devanagari, U'\u0915'}, {QFontDatabase::SimplifiedChinese, U'\u4E2D'}};
+    QFont single = windowFace();
+    single.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetrics face(single);
+    for (const auto& script : scripts) {
+        if (face.inFontUcs4(script.letter) || QFontDatabase::families(script.system).isEmpty()) {
+            continue;
+        }
+        const QString letter = QString::fromUcs4(&script.letter, 1);
+        EXPECT_EQ(startup_fonts::charactersNoFontShows(windowFace(), {letter}), QString())
+            << "U+" << std::hex << static_cast<unsigned>(script.letter);
+        return;
+    }
+    GTEST_SKIP() << "no installed face writes a script that the window's face lacks";
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The release command run twice on this commit, one run after the other, in
-# two fresh clones at paths of different lengths and under different time
-# zones: every file in dist/ must be the same, byte for byte; the checksums
-# must hold; without a certificate it must say once that nothing is signed.
+# two fresh clones at paths of different lengths, under different time zones
+# and umasks, and with no network: every file in dist/ must be the same, byte
+# for byte and mode for mode; the checksums must hold; without a certificate
+# it must say once that nothing is signed; the browser suites' packages, which
+# come from the network, must not have been installed.
 # Usage: test_release_twice.sh SOURCE_TREE
 set -u
 source_tree=$1
@@ -12,28 +14,41 @@ fail() {
     failures=$((failures + 1))
 }
 
+# A network namespace of the run's own, with no way out: as root, or as a user
+# through a user namespace of its own.
+offline=(unshare --net)
+[[ $(id -u) == 0 ]] || offline=(unshare --map-root-user --net)
+if ! "${offline[@]}" true 2>/dev/null; then
+    echo "SKIPPED: release_twice_the_same_bytes: cannot take a run off the network here" \
+        "(${offline[*]} fails)"
+    exit 77
+fi
+
 commit=$(git -C "$source_tree" rev-parse HEAD) || exit 1
 work=$(mktemp -d /tmp/memory-types-release.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 echo "release of $commit, twice"
 
-# run NAME FOLDER TZ: clones the commit into FOLDER and runs the release there.
+# run NAME FOLDER TZ UMASK: clones the commit into FOLDER and runs the
+# release there, off the network.
 run() {
-    local name=$1 folder=$2 zone=$3
+    local name=$1 folder=$2 zone=$3 mask=$4
     git clone -q --no-checkout "$source_tree" "$folder" &&
         git -C "$folder" checkout -q --detach "$commit" || return 1
     local started=$SECONDS
-    (cd "$folder" && env -u SOURCE_DATE_EPOCH -u MEMORY_TYPES_SIGNING_CERT \
-        -u MEMORY_TYPES_SIGNING_PASSWORD TZ="$zone" scripts/release.sh) >"$work/$name.log" 2>&1
+    (cd "$folder" && umask "$mask" && "${offline[@]}" env -u SOURCE_DATE_EPOCH \
+        -u MEMORY_TYPES_SIGNING_CERT -u MEMORY_TYPES_SIGNING_PASSWORD TZ="$zone" \
+        scripts/release.sh) >"$work/$name.log" 2>&1
     local status=$?
-    echo "$name: exit $status after $((SECONDS - started)) s in $folder (TZ=$zone)"
+    echo "$name: exit $status after $((SECONDS - started)) s in $folder (TZ=$zone, umask $mask)"
     return $status
 }
 
 first=$work/a
 second=$work/second/with/a/longer/path
-run first "$first" UTC || { tail -n 40 "$work/first.log"; exit 1; }
-run second "$second" Pacific/Kiritimati || { tail -n 40 "$work/second.log"; exit 1; }
+run first "$first" UTC 022 || { tail -n 40 "$work/first.log"; exit 1; }
+# The umask of many a desktop's users, which leaves new files group-writable.
+run second "$second" Pacific/Kiritimati 002 || { tail -n 40 "$work/second.log"; exit 1; }
 
 expected="README.txt
 SHA256SUMS
@@ -54,6 +69,13 @@ for file in $expected; do
         fail "$file differs between the two runs"
         cmp "$first/dist/$file" "$second/dist/$file" | head -n 1
     fi
+    for tree in "$first" "$second"; do
+        mode=$(stat -c %a "$tree/dist/$file")
+        [[ $mode == 644 ]] || fail "$file is $mode in $tree/dist, not 644"
+    done
+done
+for tree in "$first" "$second"; do
+    [[ ! -e $tree/tests/web/node_modules ]] || fail "the release in $tree installed the test packages"
 done
 
 (cd "$first/dist" && sha256sum --quiet -c SHA256SUMS) || fail "the checksums do not hold"

@@ -64,7 +64,16 @@ test('the slider and the text box have their names, the slider its value', tree,
   }
 });
 
-test('the tree reads top to bottom, and the hidden text box is not in it', tree, async () => {
+test('the tree reads top to bottom in both layouts, and the hidden text box is not in it', tree,
+    async () => {
+  for (const viewport of [{width: 800, height: 600}, {width: 360, height: 640}]) {
+    await resize(page, viewport);
+    await readsTopToBottom(`${viewport.width}x${viewport.height}`);
+  }
+  await resize(page, {width: 800, height: 600});
+});
+
+async function readsTopToBottom(what) {
   const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
   const order = [
     nodes.findIndex((node) => node.name === table.byId.Label1_0.text),
@@ -73,13 +82,13 @@ test('the tree reads top to bottom, and the hidden text box is not in it', tree,
     nodes.findIndex((node) => node.role === 'slider'),
     nodes.findIndex((node) => node.role === 'textbox'),
   ];
-  assert.ok(order.every((position) => position >= 0), String(order));
-  assert.deepEqual(order, [...order].sort((a, b) => a - b));
-  assert.equal(nodes.filter((node) => node.role === 'textbox').length, 1);
+  assert.ok(order.every((position) => position >= 0), `${what}: ${order}`);
+  assert.deepEqual(order, [...order].sort((a, b) => a - b), what);
+  assert.equal(nodes.filter((node) => node.role === 'textbox').length, 1, what);
   const hidden = table.byId.Text1_1.text.slice(0, 40);
   assert.ok(!nodes.some((node) => String(node.name ?? '').includes(hidden) ||
-      String(node.value ?? '').includes(hidden)));
-});
+      String(node.value ?? '').includes(hidden)), what);
+}
 
 test('a button found by its role and name and pressed reaches the logic', async () => {
   await page.click('#Option1_0');
@@ -148,18 +157,24 @@ test('the selected option is described by its share, and only a new selection ch
     });
 
 // The rules the window keeps, each on a line of its own in the docs:
-// "- `rule`: why, and what the page does instead".
+// "- `rule`: why, and what the page does instead", or "- `rule` (in the
+// window's own layout): ..." for a rule that the column keeps.
 const kept = readFileSync(new URL('../../docs/accessibility.md', import.meta.url), 'utf8')
-    .split('\n').map((line) => line.match(/^- `([a-z0-9-]+)`: \S/)?.[1]).filter(Boolean);
+    .split('\n').map((line) => line.match(/^- `([a-z0-9-]+)`( \(in the window's own layout\))?: \S/))
+    .filter(Boolean).map((match) => ({rule: match[1], windowOnly: Boolean(match[2])}));
 
-test('the audit finds nothing but the rules the window keeps, in three states', async (t) => {
+test('the audit finds nothing but the rules the window keeps, in both layouts', async (t) => {
   assert.ok(kept.length > 0, 'the list of rules the window keeps');
+  // The column on a phone with touch, and on a low window where the engine
+  // cannot make a phone's viewport.
   const states = [
-    ['at start', async () => {}],
-    ['after a selection', () => page.click('#Option1_2')],
-    ['at 360 by 640', () => resize(page, {width: 360, height: 640})],
+    ['at start', 'window', async () => {}],
+    ['after a selection', 'window', () => page.click('#Option1_2')],
+    ['on a phone with touch', 'column',
+      () => resize(page, {width: 360, height: 640, hasTouch: true, isMobile: true})],
+    ['on a low window', 'column', () => resize(page, {width: 800, height: 320})],
   ];
-  for (const [state, reach] of states) {
+  for (const [state, layout, reach] of states) {
     try {
       await reach();
     } catch (error) {
@@ -167,8 +182,11 @@ test('the audit finds nothing but the rules the window keeps, in three states', 
       t.diagnostic(`${state}: ${error.message}`);
       continue;
     }
+    const excused = kept.filter((rule) => layout === 'window' || !rule.windowOnly)
+        .map((rule) => rule.rule);
     const found = await audit(page);
-    const unexpected = found.filter((violation) => !kept.includes(violation.id));
+    t.diagnostic(`${state}: ${found.map((violation) => violation.id).join(', ') || 'none'}`);
+    const unexpected = found.filter((violation) => !excused.includes(violation.id));
     assert.deepEqual(unexpected, [], state);
   }
   await page.setViewport({width: 800, height: 600});

@@ -56,6 +56,12 @@ function copyBuild(from, to, names = readdirSync(from)) {
   for (const name of names) copyFileSync(join(from, name), join(to, name));
 }
 
+// The name of the cache that the worker of the build in `folder` fills.
+function cacheOf(folder) {
+  const worker = readFileSync(join(folder, 'sw.js'), 'utf8');
+  return JSON.parse(/^const CACHE = ("[^"]*");$/m.exec(worker)[1]);
+}
+
 // Resolves once the registration for `scope` has an active worker that is
 // done activating (the previous cache cleared) and no newer one installing
 // or waiting.
@@ -76,14 +82,23 @@ async function reloaded(page, what) {
 }
 
 
-test('the manifest: named as the window, in Bulgarian, its colours, the three icons', async () => {
+// The window's own words without the web address that starts its caption.
+const title = table.caption.slice(table.caption.indexOf(' ') + 1);
+const description = table.byId.Label1_0.text;
+
+test('the manifest: its own identity, named as the window in Bulgarian, its colours, the three icons',
+    async () => {
   const manifest = JSON.parse(readFileSync(join(shipped, 'manifest.webmanifest'), 'utf8'));
   const colour = '#' + table.background.map((c) => c.toString(16).padStart(2, '0')).join('');
-  assert.deepEqual({...manifest, icons: undefined}, {
-    name: table.caption, short_name: table.programName, lang: 'bg', dir: 'ltr',
+  assert.deepEqual({...manifest, short_name: undefined, icons: undefined}, {
+    id: table.programName, name: title, description, lang: 'bg', dir: 'ltr',
     start_url: './', scope: './', display: 'standalone', background_color: colour,
-    theme_color: colour, icons: undefined,
+    theme_color: colour, short_name: undefined, icons: undefined,
   });
+  // The short name, which a launcher shows under the icon: a word of the
+  // title, in Cyrillic, short enough to be shown whole (12 characters).
+  assert.ok(title.split(/[\s,-]+/).includes(manifest.short_name), manifest.short_name);
+  assert.match(manifest.short_name, /^[\u0400-\u04ff]{1,12}$/u);
   // Each icon is a PNG of the size that it claims.
   const icons = manifest.icons.map((icon) => {
     const png = Buffer.from(icon.src.replace(/^data:image\/png;base64,/, ''), 'base64');
@@ -92,6 +107,14 @@ test('the manifest: named as the window, in Bulgarian, its colours, the three ic
   });
   assert.deepEqual(icons, [['192x192', 'any', '192x192'], ['512x512', 'any', '512x512'],
     ['512x512', 'maskable', '512x512']]);
+});
+
+test('both pages describe themselves in the window\'s words, as the manifest does', () => {
+  for (const file of [join(shipped, 'index.html'), process.env.MEMORY_TYPES_SINGLE_FILE]) {
+    const html = readFileSync(file, 'utf8');
+    const found = [...html.matchAll(/<meta name="description" content="([^"]*)">/g)];
+    assert.deepEqual(found.map((match) => match[1]), [description], file);
+  }
 });
 
 test('Chromium finds the served page installable', async () => {
@@ -104,6 +127,9 @@ test('Chromium finds the served page installable', async () => {
     const {installabilityErrors} = await step('the installability errors',
         session.send('Page.getInstallabilityErrors'));
     assert.deepEqual(installabilityErrors, []);
+    // The app is known by its manifest's id, whatever its start address.
+    const {appId} = await step('the app id', session.send('Page.getAppId'));
+    assert.equal(appId, server.url + table.programName);
     assert.deepEqual(page.consoleLines, []);
     assert.deepEqual(page.pageErrors, []);
   } finally {
@@ -113,8 +139,9 @@ test('Chromium finds the served page installable', async () => {
 });
 
 // A click on option `index` shows `share`, a slider set from outside is back
-// within a tick, the label is the shipped one, and nothing went wrong.
-async function worksWithItsTimer(page, index, share) {
+// within a tick, the label is `label` (the shipped one's by default), and
+// nothing went wrong.
+async function worksWithItsTimer(page, index, share, label = table.byId.Label1_0.text) {
   await step(`a click on option ${index}`, page.click(`#Option1_${index}`));
   assert.equal(await step('the slider read', page.$eval('#Slider1_0', (slider) => slider.value)),
       share);
@@ -122,7 +149,7 @@ async function worksWithItsTimer(page, index, share) {
   await step(`the slider back at ${share} within a tick`, page.waitForFunction(
       (wanted) => document.getElementById('Slider1_0').value === wanted,
       {timeout: 5000, polling: 5}, share));
-  assert.equal(await step('the label read', labelText(page)), table.byId.Label1_0.text);
+  assert.equal(await step('the label read', labelText(page)), label);
   assert.deepEqual(page.pageErrors, []);
 }
 
@@ -148,8 +175,8 @@ for (const engine of ['Chromium', 'Firefox']) {
     }
   });
 
-  test(`${engine}: a new build replaces the kept one whole, and only once all of it is there`,
-      async () => {
+  test(`${engine}: a new build, once all of it is there, reaches the next reload of each ` +
+      'open tab, the other tab still open, and its cache alone is kept', async () => {
     const browser = engines[engine];
     const folder = mkdtempSync(join(tmpdir(), 'memory-types-app-'));
     const appFolder = join(folder, 'app');
@@ -165,61 +192,64 @@ for (const engine of ['Chromium', 'Firefox']) {
       await step('the helper page loaded',
           helper.goto(server.url + 'outside.html', {waitUntil: 'load'}));
       const cacheNames = () => step('the cache names', helper.evaluate(() => caches.keys()));
-      // The outcome of an update check: the state that a new worker reaches.
-      const update = () => step('an update check', helper.evaluate(async (at, wait) => {
+      // The browser's check for a new worker, as it makes on a visit; a
+      // check already under way is waited for rather than made again.
+      const checkForUpdate = () => step('an update check', helper.evaluate(async (at) => {
         const registration = await navigator.serviceWorker.getRegistration(at);
-        if (registration.waiting) return 'installed';
-        // Each wait has a generous limit, after which the state is what it is.
-        const found = new Promise((resolve) => {
-          registration.addEventListener('updatefound', () => resolve(registration.installing),
-              {once: true});
-          setTimeout(() => resolve(null), wait);
-        });
-        await registration.update();
-        const worker = await found;
-        if (!worker) return 'no new worker';
-        const until = Date.now() + wait;
-        while (worker.state === 'installing' && Date.now() < until) {
-          await new Promise((resolve) => {
-            worker.addEventListener('statechange', resolve, {once: true});
-            setTimeout(resolve, 1000);
-          });
-        }
-        return worker.state;
-      }, scope, limit), 2.5 * limit);
+        await registration.update().catch(() => {});
+      }, scope));
+      // The outcome of a check that finds a new worker: the state it reaches
+      // once it is no longer installing.
+      const installOutcome = () => step('the new worker installed or refused',
+          helper.evaluate(async (at) => {
+            const registration = await navigator.serviceWorker.getRegistration(at);
+            const found = new Promise((resolve) => registration.addEventListener('updatefound',
+                () => resolve(registration.installing), {once: true}));
+            await registration.update().catch(() => {});
+            const worker = registration.installing ?? await found;
+            while (worker.state === 'installing') {
+              await new Promise((resolve) =>
+                worker.addEventListener('statechange', resolve, {once: true}));
+            }
+            return worker.state;
+          }, scope));
 
-      let page = await step('the app opened', openPage(context, scope));
+      const tabs = [await step('the first tab opened', openPage(context, scope))];
       await settled(helper, scope);
+      tabs.push(await step('the second tab opened', openPage(context, scope)));
       const first = await cacheNames();
-      assert.equal(first.length, 1);
+      assert.deepEqual(first, [cacheOf(shipped)]);
 
       // The server halfway through the update: the new worker, the old
       // WebAssembly. The new worker does not install; the old one serves on.
       copyBuild(changed, appFolder, ['sw.js']);
-      assert.equal(await update(), 'redundant');
-      assert.deepEqual(await cacheNames(), first);
-      await reloaded(page, 'halfway through the update');
-      assert.equal(await step('the label read', labelText(page)), table.byId.Label1_0.text);
-
-      // The whole new build. The visit that finds it still gets the old page,
-      // all of it from the old cache, while the new one fills.
-      copyBuild(changed, appFolder);
-      await reloaded(page, 'with the whole new build served');
-      assert.equal(await step('the label read', labelText(page)), table.byId.Label1_0.text);
-      assert.equal(await update(), 'installed');
-      assert.deepEqual(page.pageErrors, []);
-
-      // Once that page is closed, the next visit gets the new build, and the
-      // old cache is gone.
-      await step('the old page closed', page.close());
+      assert.equal(await installOutcome(), 'redundant');
       await settled(helper, scope);
-      page = await step('the new build opened', openPage(context, scope));
-      assert.equal(await step('the label read', labelText(page)),
-          table.byId.Label1_0.text + ' (2)');
-      const now = await cacheNames();
-      assert.equal(now.length, 1);
-      assert.notEqual(now[0], first[0]);
-      assert.deepEqual(page.pageErrors, []);
+      assert.deepEqual(await cacheNames(), first);
+      await reloaded(tabs[0], 'halfway through the update');
+      assert.equal(await step('the label read', labelText(tabs[0])), table.byId.Label1_0.text);
+
+      // The whole new build, found by a check while both tabs are open: it
+      // takes over at once, and its cache is the only one left.
+      copyBuild(changed, appFolder);
+      await checkForUpdate();
+      await step('the new build\'s cache alone', helper.waitForFunction(
+          async (at, wanted) => {
+            const registration = await navigator.serviceWorker.getRegistration(at);
+            const names = await caches.keys();
+            return registration?.active?.state === 'activated' && !registration.installing &&
+                !registration.waiting && names.length === 1 && names[0] === wanted;
+          }, {timeout: 0, polling: 20}, scope, cacheOf(changed)));
+
+      // Each tab's next reload shows the new build, the other tab open.
+      const newLabel = table.byId.Label1_0.text + ' (2)';
+      for (const [index, tab] of tabs.entries()) {
+        await reloaded(tab, `tab ${index + 1} with the new build kept`);
+        assert.equal(await step('the label read', labelText(tab)), newLabel);
+        assert.deepEqual(tab.pageErrors, []);
+      }
+      await worksWithItsTimer(tabs[1], 2, '5', newLabel);
+      assert.deepEqual(await cacheNames(), [cacheOf(changed)]);
     } finally {
       await step('the context closed', context.close());
       await server.close();

@@ -40,6 +40,11 @@ const lacking = {
     deviceScale: 'WebKitWebDriver cannot change the screen\'s pixels to the point',
     narrowViewport: 'MiniBrowser\'s window is never narrower than its tool bar: no viewport ' +
         'below about 450 pixels across',
+    touch: 'WebKitGTK\'s pointer is the X server\'s mouse, and WebKitWebDriver emulates no ' +
+        'touch screen',
+    minimumFontSize: 'MiniBrowser takes no minimum font size on its command line and ' +
+        'WebKitWebDriver sets none: a reader\'s style sheet that makes every text 24 pixels ' +
+        'at least stands for it',
     steadyScrollBar: 'WebKitGTK lays the text box\'s scroll bar over its text for a while ' +
         'after a page is shown, then fades it: the bar\'s strip is left out when two shots ' +
         'are compared',
@@ -88,13 +93,17 @@ export function miniBrowserPath() {
   throw new Error('no MiniBrowser found: set MEMORY_TYPES_MINIBROWSER');
 }
 
-async function launchChromium() {
+// A reader's settings that a browser takes at its start: `minimumFontSize`
+// (in pixels) and `coarsePointer` (a touch screen as the primary pointer;
+// Chromium's pages are given it with their viewport, `hasTouch`).
+async function launchChromium({minimumFontSize} = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'memory-types-chromium-'));
   const args = [
     '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--disable-default-apps',
     '--font-render-hinting=none', '--force-color-profile=srgb', `--user-data-dir=${profile}`,
   ];
+  if (minimumFontSize) args.push(`--blink-settings=minimumFontSize=${minimumFontSize}`);
   // Chromium refuses its sandbox to root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
@@ -116,22 +125,33 @@ async function launchChromium() {
   return browser;
 }
 
-async function launchFirefox() {
+async function launchFirefox({minimumFontSize, coarsePointer} = {}) {
+  const prefs = {};
+  if (minimumFontSize) {
+    for (const script of ['x-cyrillic', 'x-western']) {
+      prefs[`font.minimum-size.${script}`] = minimumFontSize;
+    }
+  }
+  // The pointer's capabilities: 1 is coarse, without hover.
+  if (coarsePointer) prefs['ui.primaryPointerCapabilities'] = 1;
   // puppeteer makes (and removes) a profile of its own, with the updates,
   // telemetry and other services of the browser turned off.
   return puppeteer.launch({
     browser: 'firefox',
     executablePath: firefoxPath(),
     headless: true,
+    extraPrefsFirefox: prefs,
     defaultViewport: {width: 800, height: 600},
   });
 }
 
 // The browser of `name` (MEMORY_TYPES_ENGINE's by default). Its pages are
 // puppeteer's, or for WebKit pages of the same shape.
-export async function launch(name = engineName) {
-  if (name === 'chromium') return launchChromium();
-  if (name === 'firefox') return launchFirefox();
+export async function launch(name = engineName, settings = {}) {
+  if (name === 'chromium') return launchChromium(settings);
+  if (name === 'firefox') return launchFirefox(settings);
+  if (name === 'webkit' && settings.minimumFontSize) throw new Error(engine.lacks.minimumFontSize);
+  if (name === 'webkit' && settings.coarsePointer) throw new Error(engine.lacks.touch);
   if (name === 'webkit') return WebKitBrowser.launch();
   throw new Error(`no engine ${name}`);
 }
@@ -656,13 +676,18 @@ const axeSource = readFileSync(new URL('./node_modules/axe-core/axe.min.js', imp
 
 // The accessibility audit of the page as it is now: each rule that fails, as
 // {id, impact, targets}. axe-core goes into the page by the driver, which the
-// page's policy does not stop.
+// page's policy does not stop. It runs the rules of WCAG 2.2 up to AA and
+// the best practices, with the target size, which axe leaves out unless
+// asked.
 export async function audit(page) {
   if (!await page.evaluate(() => typeof window.axe === 'object')) {
     await page.evaluate(`${axeSource};0`);
   }
   return page.evaluate(async () => {
-    const results = await window.axe.run(document, {resultTypes: ['violations']});
+    const results = await window.axe.run(document, {resultTypes: ['violations'],
+      runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa',
+        'best-practice']},
+      rules: {'target-size': {enabled: true}}});
     return results.violations.map((violation) => ({
       id: violation.id,
       impact: violation.impact,
@@ -729,6 +754,19 @@ export function decodePng(png) {
                           : Array.from(pixels.subarray(start, start + 3));
     },
   };
+}
+
+// WCAG's contrast ratio of two colours, [red, green, blue] each.
+export function contrast(one, other) {
+  const luminance = (colour) => {
+    const [r, g, b] = colour.map((value) => {
+      const c = value / 255;
+      return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(one), luminance(other)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
 }
 
 // The colour of each point of a screenshot of `page`, as [red, green, blue].

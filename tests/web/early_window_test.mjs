@@ -11,9 +11,8 @@ import {basename, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {after, before, test} from 'node:test';
 
-import {decodePng, engine, launch, layoutTable, openPage, serve} from './browser.mjs';
+import {decodePng, engine, launch, openPage, serve} from './browser.mjs';
 
-const table = layoutTable();
 const shipped = process.env.MEMORY_TYPES_PAGE_DIR;
 const single = process.env.MEMORY_TYPES_SINGLE_FILE;
 let browser;
@@ -86,9 +85,27 @@ function differences(one, other) {
   return points;
 }
 
-test('the picture is the window, pixel for pixel, and goes when the window comes', async () => {
-  for (const [name, url, withoutScript] of outputs) {
-    const early = await load(withoutScript);
+// The window's own layout, and the column: on a low screen, on a phone's
+// where the engine can make one, and on a tablet's under a finger where its
+// pages take a touch screen (Chromium's).
+const viewports = [[800, 600], [800, 320], [360, 640], [1024, 768, true]];
+
+test('the picture is the window, pixel for pixel, in both layouts, and goes when the window comes',
+    async (t) => {
+  for (const [[width, height, hasTouch = false], [output, url, withoutScript]] of
+    viewports.flatMap((viewport) => outputs.map((one) => [viewport, one]))) {
+    const name = `${output} at ${width}x${height}${hasTouch ? ' with touch' : ''}`;
+    if (width < 450 && engine.lacks.narrowViewport) {
+      t.diagnostic(`${name}: ${engine.lacks.narrowViewport}`);
+      continue;
+    }
+    if (hasTouch && engine.name !== 'chromium') {
+      t.diagnostic(`${name}: ${engine.lacks.touch ?? 'the touch screen is the browser\'s from ' +
+          'its start here'}`);
+      continue;
+    }
+    const viewport = {width, height, hasTouch};
+    const early = await load(withoutScript, viewport);
     const context = await browser.createBrowserContext();
     try {
       const picture = await stillScreenshot(early.page);
@@ -101,7 +118,7 @@ test('the picture is the window, pixel for pixel, and goes when the window comes
       assert.equal(facts.inert, true, name);
       assert.equal(facts.ids, 0, name);
 
-      const page = await openPage(context, url);
+      const page = await openPage(context, url, {viewport});
       assert.equal(await page.evaluate(() => document.getElementById('early-window')), null,
           name);
       assert.equal(await page.evaluate(() => document.querySelectorAll('[inert]').length), 0,
@@ -126,7 +143,7 @@ test('the picture is the window, pixel for pixel, and goes when the window comes
       if (differ.length > strayPoints) {
         const shots = process.env.MEMORY_TYPES_SHOTS;
         mkdirSync(shots, {recursive: true});
-        const base = `${engine.name}-${name.replace(/\W+/g, '-')}`;
+        const base = `${engine.name}-${name.replace(/[^A-Za-z0-9]+/g, '-')}`;
         writeFileSync(join(shots, `${base}-picture.png`), picture);
         writeFileSync(join(shots, `${base}-window.png`), window);
         writeFileSync(join(shots, `${base}-differences.txt`),
@@ -150,32 +167,6 @@ test('the picture is the window, pixel for pixel, and goes when the window comes
     }
   }
 });
-
-test('on a viewport smaller than the window, which only the script can fit, no picture',
-    async () => {
-      const cases = [[800, 600, true], [table.width, table.height, true],
-        [table.width - 1, table.height, false], [table.width, table.height - 1, false]];
-      if (engine.lacks.narrowViewport) {
-        console.log(`# ${engine.lacks.narrowViewport}: no phone's viewport here`);
-      } else {
-        cases.push([360, 640, false]);
-      }
-      for (const [width, height, shown] of cases) {
-        const early = await load(outputs[0][2], {width, height});
-        try {
-          const seen = await early.page.evaluate(() => [innerWidth, innerHeight,
-            getComputedStyle(document.getElementById('early-window')).display]);
-          // A browser that cannot make its viewport that size is not asked.
-          if (seen[0] !== width || seen[1] !== height) {
-            console.log(`# no viewport of ${width}x${height} here, only ${seen[0]}x${seen[1]}`);
-            continue;
-          }
-          assert.equal(seen[2] !== 'none', shown, `${width}x${height}: ${seen[2]}`);
-        } finally {
-          await early.close();
-        }
-      }
-    });
 
 test('the policy lets in the picture\'s style sheet and no other', async () => {
   for (const [name, url] of outputs) {

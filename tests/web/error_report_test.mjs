@@ -61,6 +61,11 @@ for (const index of [9, 5, -1]) {
             return Math.round(p.getBoundingClientRect().height / range.getClientRects()[0].height);
           })(),
           focused: document.activeElement?.tagName,
+          // Its button as a target: 24 by 24 pixels at least.
+          button: (() => {
+            const {width, height} = dialog.querySelector('button').getBoundingClientRect();
+            return width >= 24 && height >= 24 || `${width} by ${height}`;
+          })(),
         };
       });
       assert.deepEqual(report, {
@@ -70,6 +75,7 @@ for (const index of [9, 5, -1]) {
         text: table.outOfRangeReport,
         lines: 3,
         focused: 'BUTTON',
+        button: true,
       });
       // The report's one button in the window's language, as on the desktop.
       assert.equal(await page.evaluate(() => document.querySelector('dialog button').textContent),

@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {decodePng, layoutTable, reference, servedPage, sliderTarget, waitForTick}
+import {contrast, decodePng, engine, layoutTable, reference, resize, servedPage, sliderTarget,
+  waitForTick}
   from './browser.mjs';
 
 let browser;
@@ -22,13 +23,34 @@ test('the focus starts in the text box, the caret before the first character', a
     return {id: box.id, start: box.selectionStart, end: box.selectionEnd, top: box.scrollTop};
   });
   assert.deepEqual(state, {id: 'Text1_0', start: 0, end: 0, top: 0});
-  // With its ring, for a keyboard user to see where the focus is.
-  const atStart = await ringAround('Text1_0');
+  // With its ring, for a keyboard user to see where the focus is: all round
+  // the box, standing out against the window at 3:1 or more.
+  const atStart = await ringOutside('Text1_0');
   await page.$eval('#Slider1_0', (slider) => slider.focus());
-  const elsewhere = await ringAround('Text1_0');
+  const elsewhere = await ringOutside('Text1_0');
   await page.$eval('#Text1_0', (box) => box.focus());
-  assert.ok(atStart.some((pixel, i) => pixel !== elsewhere[i]), 'no ring round the text box');
+  const ring = atStart.points.filter((pixel, i) => pixel.join() !== elsewhere.points[i].join() &&
+      contrast(pixel, table.background) >= 3).length;
+  assert.ok(ring >= atStart.perimeter, `${ring} points of a ring round the text box, ` +
+      `for a perimeter of ${atStart.perimeter}`);
 });
+
+// The pixels of a band `width` wide just outside the element's rectangle,
+// and the rectangle's perimeter.
+async function ringOutside(id, width = 3) {
+  const rect = await page.$eval(`#${id}`, (element) => {
+    const box = element.getBoundingClientRect();
+    return [box.left, box.top, box.right, box.bottom].map(Math.round);
+  });
+  const image = decodePng(await page.screenshot({encoding: 'binary'}));
+  const points = [];
+  for (let y = rect[1] - width; y < rect[3] + width; ++y) {
+    for (let x = rect[0] - width; x < rect[2] + width; ++x) {
+      if (x < rect[0] || x >= rect[2] || y < rect[1] || y >= rect[3]) points.push(image.at(x, y));
+    }
+  }
+  return {points, perimeter: 2 * (rect[2] - rect[0] + rect[3] - rect[1])};
+}
 
 test('Tab goes text box, slider, selected option and back; Shift+Tab the other way', async () => {
   await page.focus('#Text1_0');
@@ -169,4 +191,33 @@ test('the slider moved with the keyboard goes back within a tick', async () => {
         String(share));
   }
   assert.equal(await focused(), 'Slider1_0');
+});
+
+// The column is the same window to the keyboard: the same cycle, the same
+// arrows, each a click.
+test('in the column, Tab and the arrow keys go as in the window', async (t) => {
+  const viewport = engine.lacks.narrowViewport ? {width: 800, height: 320}
+                                               : {width: 360, height: 640};
+  t.diagnostic(`the column at ${viewport.width}x${viewport.height}`);
+  await resize(page, viewport);
+  try {
+    await page.click('#Option1_0');
+    await page.focus('#Text1_0');
+    const cycle = [];
+    for (let i = 0; i < 3; ++i) {
+      await tab(false);
+      cycle.push(await focused());
+    }
+    await tab(true);
+    cycle.push(await focused());
+    assert.deepEqual(cycle, ['Slider1_0', 'Option1_0', 'Text1_0', 'Option1_0']);
+    const seen = [];
+    for (const key of ['ArrowDown', 'ArrowDown', 'ArrowUp']) {
+      await page.keyboard.press(key);
+      seen.push([await focused(), await sliderValue()]);
+    }
+    assert.deepEqual(seen, [['Option1_1', '40'], ['Option1_2', '5'], ['Option1_1', '40']]);
+  } finally {
+    await resize(page, {width: 800, height: 600});
+  }
 });

@@ -7,8 +7,8 @@ import {mkdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {decodePng, engine, heard, layoutTable, openPage, pixelsAt, places, reference, resize, serve,
-  servedPage, sliderTarget, waitForTick} from './browser.mjs';
+import {contrast, decodePng, engine, heard, launch, layoutTable, openPage, pixelsAt, places,
+  reference, resize, serve, servedPage, sliderTarget, waitForTick} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -259,39 +259,377 @@ test('nothing beyond its own files, each once, no cookie, no storage but its own
   assert.equal(ran, false);
 });
 
-test('on a phone the whole window shrinks to fit; at the window\'s size it does not', async (t) => {
-  for (const [width, height] of [[360, 640], [320, 240], [461, 345], [1280, 800]]) {
-    try {
-      await resize(page, {width, height});
-    } catch (error) {
-      if (error.message !== engine.lacks.narrowViewport) throw error;
-      t.diagnostic(`${width}x${height}: ${error.message}`);
-      continue;
+// The layout the page shows: the window's own (the frame at its width), or
+// the column.
+const layoutShown = (on = page) => on.evaluate((width) =>
+  getComputedStyle(document.getElementById('Frame1')).width === `${width}px` ? 'window' : 'column',
+table.byId.Frame1.rect[2]);
+
+// What a pupil sees of the controls in reading order: each one's rectangle
+// in the viewport, whether the page scrolls across, each text's size in the
+// screen's pixels (its first line's height, with the device's pixels to the
+// page's) and the root's transform.
+const readingOrder = ['Label1_0', 'Frame1', 'Option1_0', 'Option1_1', 'Option1_2', 'Option1_3',
+  'Slider1_0', 'Text1_0'];
+const seenOnPage = () => page.evaluate((ids) => {
+  const box = (id) => {
+    const element = document.getElementById(id);
+    const rect = (element.type === 'radio' ? element.closest('label') : element)
+        .getBoundingClientRect();
+    return [rect.left, rect.top, rect.width, rect.height];
+  };
+  const lineHeight = (element) => {
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    return range.getClientRects()[0].height;
+  };
+  const html = document.documentElement;
+  // The viewport's pixels to one of the rectangles' (a zoom's, in WebKit).
+  const unit = html.clientWidth / html.getBoundingClientRect().width;
+  return {
+    unit,
+    rects: Object.fromEntries(ids.map((id) => [id, box(id)])),
+    across: html.scrollWidth - html.clientWidth,
+    width: html.clientWidth,
+    text: lineHeight(document.getElementById('Label1_0')) * devicePixelRatio * unit,
+    sizes: ['#Label1_0', '#Frame1 > legend', '#Option1_0 + span', '#Text1_0'].map(
+        (selector) => getComputedStyle(document.querySelector(selector)).fontSize),
+    transform: getComputedStyle(document.getElementById('MainForm')).transform,
+  };
+}, readingOrder);
+
+// Gives the page a viewport and a CSS zoom, or says why the engine cannot.
+async function reach(t, {width, height, deviceScaleFactor = 1, zoom = 1, hasTouch = false},
+    on = page) {
+  try {
+    await resize(on, {width, height, deviceScaleFactor, hasTouch});
+  } catch (error) {
+    if (error.message !== engine.lacks.narrowViewport &&
+        error.message !== engine.lacks.deviceScale) throw error;
+    t.diagnostic(`${width}x${height}: ${error.message}`);
+    return false;
+  }
+  await on.evaluate((value) => { document.documentElement.style.zoom = value; },
+      zoom === 1 ? '' : String(zoom));
+  await on.evaluate(() => new Promise((resolve) =>
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))));
+  return true;
+}
+
+async function backToDesktop() {
+  await page.evaluate(() => { document.documentElement.style.zoom = ''; });
+  await resize(page, {width: 800, height: 600});
+}
+
+test('where the window fits, its own layout; elsewhere one column in reading order, at full ' +
+    'text size, with nothing across the viewport', async (t) => {
+  await resize(page, {width: 1280, height: 1024});
+  const full = (await seenOnPage()).text;
+  const fontSize = `${table.fontPoints * 4 / 3}px`;
+  const cases = [
+    ['the window\'s size', {width: table.width, height: table.height}, 'window'],
+    ['a desktop', {width: 1280, height: 800}, 'window'],
+    ['a pixel narrower', {width: table.width - 1, height: table.height}, 'column'],
+    ['a pixel lower', {width: table.width, height: table.height - 1}, 'column'],
+    ['a low window', {width: 800, height: 320}, 'column'],
+    ['a phone', {width: 360, height: 640}, 'column'],
+    ['the narrowest', {width: 320, height: 480}, 'column'],
+    // 1280 by 1024 at 400 %: the viewport is 320 by 256 of the page's pixels.
+    ['400 % zoom', {width: 320, height: 256, deviceScaleFactor: 4}, 'column', 4],
+    // A reader's style tool's zoom on the document, which WebKit can show too.
+    ['a CSS zoom of 4', {width: 1280, height: 1024, zoom: 4}, 'column', 4],
+    ['a CSS zoom of 1.25', {width: 800, height: 600, zoom: 1.25}, 'window', 1.25],
+  ];
+  for (const [what, viewport, expected, scale = 1] of cases) {
+    if (!await reach(t, viewport)) continue;
+    const seen = await seenOnPage();
+    assert.equal(await layoutShown(), expected, what);
+    assert.equal(seen.across, 0, `${what}: the page scrolls across`);
+    assert.equal(seen.transform, 'none', what);
+    assert.deepEqual(seen.sizes, Array(4).fill(fontSize), what);
+    assert.ok(Math.abs(seen.text / full - scale) <= 0.1 * scale,
+        `${what}: the text at ${(seen.text / full).toFixed(2)} times its size, not ${scale}`);
+    if (expected === 'window') continue;
+    // One column: every control across the viewport's width at most, each
+    // below the one before it (the options inside the frame).
+    let bottom = -Infinity;
+    for (const id of readingOrder) {
+      const [left, top, width, height] = seen.rects[id];
+      assert.ok(left >= -0.5 && left + width <= seen.width / seen.unit + 0.5,
+          `${what}: ${id} at ${seen.rects[id]}`);
+      assert.ok(top >= bottom - 0.5, `${what}: ${id} at ${top}, above ${bottom}`);
+      bottom = id === 'Frame1' ? top : top + height;
     }
-    const {window, controls} = await places(page, ['Text1_0', 'Label1_0']);
-    const scale = Math.min(1, width / table.width, height / table.height);
-    assert.ok(Math.abs(window[2] - table.width * scale) < 0.5, `${width}x${height}: ${window}`);
-    assert.ok(Math.abs(window[3] - table.height * scale) < 0.5, `${width}x${height}: ${window}`);
-    assert.ok(window[0] >= -0.5 && window[1] >= -0.5, `${width}x${height}: ${window}`);
-    assert.ok(window[0] + window[2] <= width + 0.5 && window[1] + window[3] <= height + 0.5);
-    const box = table.byId.Text1_0.rect;
-    assert.ok(Math.abs(controls.Text1_0[2] - box[2] * scale) < 0.5, `${width}x${height}`);
   }
-  // Zoomed in, or on a screen of more pixels to the point, the window keeps
-  // its size in the page's pixels and is drawn at the screen's own: no
-  // shrinking picture of it.
-  if (engine.lacks.deviceScale) {
-    t.diagnostic(engine.lacks.deviceScale);
-    await page.setViewport({width: 800, height: 600});
-    return;
+  await backToDesktop();
+});
+
+// Each target's size: an option with its caption, the text box, and the
+// slider's thumb, which is read off the screen (the black of its thumb in
+// the slider's rectangle).
+async function targets(on) {
+  const rects = await on.evaluate(() => Object.fromEntries(
+      ['Option1_0', 'Option1_1', 'Option1_2', 'Option1_3', 'Text1_0', 'Slider1_0'].map((id) => {
+        const element = document.getElementById(id);
+        const rect = (element.type === 'radio' ? element.closest('label') : element)
+            .getBoundingClientRect();
+        return [id, [rect.left, rect.top, rect.width, rect.height]];
+      })));
+  const image = decodePng(await on.screenshot({encoding: 'binary'}));
+  const [left, top, width, height] = rects.Slider1_0.map(Math.round);
+  const thumb = [Infinity, Infinity, -Infinity, -Infinity];
+  for (let y = top; y < top + height; ++y) {
+    for (let x = left; x < left + width; ++x) {
+      if (image.at(x, y).some((value) => value > 40)) continue;
+      thumb[0] = Math.min(thumb[0], x);
+      thumb[1] = Math.min(thumb[1], y);
+      thumb[2] = Math.max(thumb[2], x + 1);
+      thumb[3] = Math.max(thumb[3], y + 1);
+    }
   }
-  await resize(page, {width: 1000, height: 800, deviceScaleFactor: 2});
-  const {window} = await places(page, []);
-  assert.deepEqual(window.slice(2), [table.width, table.height]);
-  assert.equal(await page.$eval('#MainForm', (element) => element.style.transform), '');
-  const shot = await page.screenshot({encoding: 'binary'});
-  assert.equal(shot.readUInt32BE(16), 2000, 'the screenshot has two pixels to each of the page');
-  await page.setViewport({width: 800, height: 600});
+  delete rects.Slider1_0;
+  rects.thumb = [thumb[0], thumb[1], thumb[2] - thumb[0], thumb[3] - thumb[1]];
+  return rects;
+}
+
+test('in the column and under a finger, every target is 44 by 44 pixels at least', async (t) => {
+  // A touch screen: Chromium's pages take it with their viewport, Firefox
+  // takes it at its start.
+  let touchBrowser = null;
+  let touchPage = page;
+  if (engine.name === 'firefox') {
+    touchBrowser = await launch(engine.name, {coarsePointer: true});
+    touchPage = await openPage(touchBrowser, server.url);
+  }
+  const cases = [
+    ['a phone with touch', {width: 360, height: 640, hasTouch: true}],
+    ['a low window', {width: 800, height: 320}],
+    ['a tablet with touch', {width: 1024, height: 768, hasTouch: true}],
+  ];
+  try {
+    for (const [what, viewport] of cases) {
+      if (viewport.hasTouch && engine.lacks.touch) {
+        t.diagnostic(`${what}: ${engine.lacks.touch}`);
+        continue;
+      }
+      const on = viewport.hasTouch ? touchPage : page;
+      if (!await reach(t, viewport, on)) continue;
+      if (viewport.hasTouch) {
+        assert.ok(await on.evaluate(() => matchMedia('(pointer: coarse)').matches), what);
+      }
+      for (const [target, [, , width, height]] of Object.entries(await targets(on))) {
+        assert.ok(width >= 44 && height >= 44, `${what}: ${target} ${width} by ${height}`);
+      }
+    }
+  } finally {
+    await touchBrowser?.close();
+  }
+  await backToDesktop();
+});
+
+// A reader's text spacing (WCAG 1.4.12), as the text-spacing bookmarklet
+// sets it: a style sheet of the reader's that wins over the page's own. It
+// goes in through the style sheets' interface, which the page's policy does
+// not stop; `larger` is the stand-in for a minimum font size of 24 pixels
+// where the engine takes none.
+const textSpacing = '*{line-height:1.5!important;letter-spacing:0.12em!important;' +
+    'word-spacing:0.16em!important}p{margin-bottom:2em!important}';
+const larger = '*{font-size:max(24px,1em)!important}';
+const addReaderStyle = (on, css) => on.evaluate((text) => {
+  const sheet = new CSSStyleSheet();
+  sheet.replaceSync(text);
+  document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+  return new Promise((resolve) =>
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))));
+}, css);
+
+// Every text that is cut off (outside its own box, or its box outside the
+// window or the viewport), and every two texts or boxes that overlap.
+const cutOrOverlapping = (on) => on.evaluate((ids) => {
+  const rectOf = (rect) => [rect.left, rect.top, rect.right, rect.bottom];
+  const inside = (inner, outer) => inner[0] >= outer[0] - 1 && inner[1] >= outer[1] - 1 &&
+      inner[2] <= outer[2] + 1 && inner[3] <= outer[3] + 1;
+  const overlap = (a, b) => Math.min(a[2], b[2]) - Math.max(a[0], b[0]) > 1 &&
+      Math.min(a[3], b[3]) - Math.max(a[1], b[1]) > 1;
+  const textOf = (element) => {
+    const range = document.createRange();
+    range.selectNodeContents(element);
+    const rects = [...range.getClientRects()].filter((rect) => rect.width > 0).map(rectOf);
+    return [Math.min(...rects.map((r) => r[0])), Math.min(...rects.map((r) => r[1])),
+      Math.max(...rects.map((r) => r[2])), Math.max(...rects.map((r) => r[3]))];
+  };
+  const form = rectOf(document.getElementById('MainForm').getBoundingClientRect());
+  const view = [0, 0, document.documentElement.clientWidth, Infinity];
+  const problems = [];
+  const texts = [];
+  const boxes = [];
+  for (const id of ids) {
+    const control = document.getElementById(id);
+    const box = control.type === 'radio' ? control.closest('label') : control;
+    const rect = rectOf(box.getBoundingClientRect());
+    boxes.push([id, rect]);
+    if (!inside(rect, form) || !inside(rect, view)) problems.push(`${id}'s box is cut off`);
+    const text = control.type === 'radio' ? box.querySelector('span')
+      : control.tagName === 'FIELDSET' ? control.querySelector('legend') : control;
+    if (text.tagName === 'TEXTAREA' || text.tagName === 'INPUT') continue;
+    const shown = textOf(text);
+    if (!inside(shown, rectOf(box.getBoundingClientRect()))) problems.push(`${id}'s text is cut off`);
+    texts.push([id, shown]);
+  }
+  for (let i = 0; i < texts.length; ++i) {
+    for (let j = i + 1; j < texts.length; ++j) {
+      if (overlap(texts[i][1], texts[j][1])) problems.push(`${texts[i][0]} over ${texts[j][0]}`);
+    }
+  }
+  // The boxes, but the frame and the options inside it.
+  for (let i = 0; i < boxes.length; ++i) {
+    for (let j = i + 1; j < boxes.length; ++j) {
+      if (boxes[i][0] === 'Frame1' && boxes[j][0].startsWith('Option1')) continue;
+      if (overlap(boxes[i][1], boxes[j][1])) problems.push(`${boxes[i][0]} over ${boxes[j][0]}`);
+    }
+  }
+  const html = document.documentElement;
+  if (html.scrollWidth > html.clientWidth) problems.push('the page scrolls across');
+  return problems;
+}, readingOrder);
+
+test('under a reader\'s text spacing or a minimum font size of 24 pixels nothing is cut off ' +
+    'and no two texts overlap, in both layouts', async (t) => {
+  // Each layout where the engine can show it: the column on a phone, or on
+  // a low window.
+  const layouts = [['window', {width: 800, height: 600}],
+    ['column', engine.lacks.narrowViewport ? {width: 800, height: 320}
+                                           : {width: 360, height: 640}]];
+  const readers = [['text spacing', async () => ({on: page, css: textSpacing})],
+    ['a minimum font size of 24 pixels', async () => {
+      if (engine.lacks.minimumFontSize) {
+        t.diagnostic(engine.lacks.minimumFontSize);
+        return {on: page, css: larger};
+      }
+      const reader = await launch(engine.name, {minimumFontSize: 24});
+      return {on: await openPage(reader, server.url), reader};
+    }]];
+  for (const [style, start] of readers) {
+    const {on, css, reader} = await start();
+    try {
+      for (const [layout, viewport] of layouts) {
+        const what = `${style}, the ${layout} at ${viewport.width}x${viewport.height}`;
+        await resize(on, viewport);
+        if (css) await addReaderStyle(on, css);
+        assert.equal(await layoutShown(on), layout, what);
+        assert.deepEqual(await cutOrOverlapping(on), [], what);
+        if (css) {
+          await on.evaluate(() => {
+            document.adoptedStyleSheets = document.adoptedStyleSheets.slice(0, -1);
+          });
+        }
+      }
+    } finally {
+      await reader?.close();
+    }
+  }
+  await backToDesktop();
+});
+
+// The most that any point of `points` stands out against `background`, on
+// the screenshot `image`.
+const standsOut = (image, points, background) =>
+  Math.max(...points.map(([x, y]) => contrast(image.at(x, y), background)));
+
+test('the radio rings, the slider\'s track and thumb and the frame\'s edge stand out at 3:1 ' +
+    'against what is next to them, in both layouts', async (t) => {
+  const window = table.background;
+  const layouts = [['the window', {width: 800, height: 600}],
+    ['the column', engine.lacks.narrowViewport ? {width: 800, height: 320}
+                                               : {width: 360, height: 640}]];
+  for (const [layout, viewport] of layouts) {
+    await resize(page, viewport);
+    await page.click('#Option1_0');
+    // The slider's thumb at 10, away from where the track is sampled.
+    const rects = await page.evaluate(() => Object.fromEntries(['Option1_0', 'Option1_1',
+      'Option1_2', 'Option1_3', 'Slider1_0', 'Frame1'].map((id) => {
+      const rect = document.getElementById(id).getBoundingClientRect();
+      return [id, [rect.left, rect.top, rect.right, rect.bottom].map(Math.round)];
+    })));
+    const image = decodePng(await page.screenshot({encoding: 'binary'}));
+    const area = ([left, top, right, bottom]) => {
+      const points = [];
+      for (let y = top; y < bottom; ++y) for (let x = left; x < right; ++x) points.push([x, y]);
+      return points;
+    };
+    const ratios = {};
+    for (const index of [0, 1, 2, 3]) {
+      const id = `Option1_${index}`;
+      ratios[`${id}'s ring`] = standsOut(image, area(rects[id]), table.byId[id].background);
+    }
+    const [left, top, right, bottom] = rects.Slider1_0;
+    const across = (x) => area([Math.round(x), top, Math.round(x) + 1, bottom]);
+    ratios.thumb = standsOut(image, across(left + (right - left) * 0.1 + 2), window);
+    ratios.track = standsOut(image, across(left + (right - left) * 0.7), window);
+    const frame = rects.Frame1;
+    const middle = Math.round((frame[0] + frame[2]) / 2);
+    ratios['the frame\'s edge'] = standsOut(image,
+        area([middle, frame[3] - 4, middle + 1, frame[3]]), window);
+    t.diagnostic(`${layout}: ${Object.entries(ratios).map(([part, ratio]) =>
+      `${part} ${ratio.toFixed(2)}`).join(', ')}`);
+    for (const [part, ratio] of Object.entries(ratios)) {
+      assert.ok(ratio >= 3, `${layout}: ${part} at ${ratio.toFixed(2)}:1`);
+    }
+  }
+  await backToDesktop();
+});
+
+// Each text's colour against the first background behind it, as the page
+// computes them.
+const textContrasts = () => page.evaluate(() => {
+  const rgb = (value) => value.match(/[\d.]+/g).slice(0, 4).map(Number);
+  const behind = (element) => {
+    for (let at = element; at; at = at.parentElement) {
+      const colour = rgb(getComputedStyle(at).backgroundColor);
+      if (colour.length < 4 || colour[3] > 0) return colour.slice(0, 3);
+    }
+    return [255, 255, 255];
+  };
+  return ['#Label1_0', '#Frame1 > legend', '#Option1_0 + span', '#Option1_1 + span',
+    '#Option1_2 + span', '#Option1_3 + span', '#Text1_0'].map((selector) => {
+    const element = document.querySelector(selector);
+    return [selector, rgb(getComputedStyle(element).color).slice(0, 3), behind(element)];
+  });
+});
+
+test('every text at 4.5:1 against what is behind it in a light or a dark scheme; with forced ' +
+    'colours the system\'s colours in place of the fixed ones',
+{skip: engine.name !== 'chromium' && 'only Chromium\'s driver emulates colour schemes and ' +
+    'forced colours'}, async () => {
+  const client = await page.createCDPSession();
+  try {
+    for (const features of [[{name: 'prefers-color-scheme', value: 'light'}],
+      [{name: 'prefers-color-scheme', value: 'dark'}],
+      [{name: 'forced-colors', value: 'active'}, {name: 'prefers-color-scheme', value: 'dark'}],
+      [{name: 'forced-colors', value: 'active'}, {name: 'prefers-color-scheme', value: 'light'}]]) {
+      await client.send('Emulation.setEmulatedMedia', {features});
+      const what = features.map(({name, value}) => `${name}: ${value}`).join(', ');
+      for (const [selector, colour, background] of await textContrasts()) {
+        const ratio = contrast(colour, background);
+        assert.ok(ratio >= 4.5, `${what}: ${selector} at ${ratio.toFixed(2)}:1 ` +
+            `(${colour} on ${background})`);
+      }
+      if (features[0].name !== 'forced-colors') continue;
+      // The options' fixed backgrounds are gone from the screen.
+      const {window} = await places(page, []);
+      const points = shown.filter((control) => control.id.startsWith('Option1')).map(
+          ({rect: [left, top, width]}) => [Math.round(window[0] + left + width - 3),
+            Math.round(window[1] + top + 3)]);
+      const colours = await pixelsAt(page, points);
+      for (const [i, colour] of colours.entries()) {
+        assert.notDeepEqual(colour, shown.filter((c) => c.id.startsWith('Option1'))[i].background,
+            `${what}: a fixed background`);
+      }
+    }
+  } finally {
+    await client.send('Emulation.setEmulatedMedia', {features: []});
+    await client.detach();
+  }
 });
 
 // Where the window's background colour is on a screenshot, as
@@ -312,15 +650,18 @@ async function windowOnScreen() {
   return box;
 }
 
-test('a CSS zoom on the document enlarges the window, all of it in view', async () => {
+test('a CSS zoom on the document enlarges the window, centred in view, or the column across it',
+    async () => {
   await page.setViewport({width: 800, height: 600});
   const {width, height} = page.viewport();
   for (const zoom of [2, 1.5]) {
-    // As large as the zoom makes it, or as large as the viewport holds.
-    const scale = Math.min(zoom, width / table.width, height / table.height);
-    const expected = [(width - table.width * scale) / 2, (height - table.height * scale) / 2,
-      (width + table.width * scale) / 2, (height + table.height * scale) / 2];
+    // As large as the zoom makes it where it fits; else the column, from
+    // edge to edge of the viewport (but its scroll bar).
+    const fits = table.width * zoom <= width && table.height * zoom <= height;
     await page.evaluate((value) => { document.documentElement.style.zoom = String(value); }, zoom);
+    const across = await page.evaluate(() => document.documentElement.clientWidth);
+    const expected = fits ? [(width - table.width * zoom) / 2, (height - table.height * zoom) / 2,
+      (width + table.width * zoom) / 2, (height + table.height * zoom) / 2] : [0, 0, across, height];
     let seen;
     const started = Date.now();
     // The page fits the window again when it hears of the change: the

@@ -6,9 +6,12 @@
 #include "layout.h"
 
 // Writes what the served page's web app manifest takes from the layout: its
-// names, language and colours. make_page.py adds the icons that it copies.
-// The app is named as the window is, and opens as a window of its own: a
-// pupil who installs it meets it as the desktop program.
+// identity, names, language and colours. make_page.py adds the icons that it
+// copies. The app is named with the window's title, without the web address
+// that starts the caption (the browser shows the address itself), and opens
+// as a window of its own: a pupil who installs it meets it as the desktop
+// program. Its id is the program's name, so that the app stays the same app
+// wherever its start address moves.
 
 namespace {
 
@@ -25,8 +28,10 @@ int main() {
     // The window's own colour behind the window before it is drawn, and on
     // the title bar that the system draws for it.
     const std::string colour = jsonQuoted(hexColour(layout::kMainForm.backColor));
-    const std::string out = "{\"name\":" + jsonQuoted(layout::windowCaption()) +
-                            ",\"short_name\":" + jsonQuoted(layout::programName()) +
+    const std::string out = "{\"id\":" + jsonQuoted(layout::programName()) +
+                            ",\"name\":" + jsonQuoted(layout::kMainForm.title) +
+                            ",\"short_name\":" + jsonQuoted(layout::kMainForm.shortTitle) +
+                            ",\"description\":" + jsonQuoted(layout::kDescription) +
                             ",\"lang\":\"bg\",\"dir\":\"ltr\",\"start_url\":\"./\""
                             ",\"scope\":\"./\",\"display\":\"standalone\""
                             ",\"background_color\":" +

@@ -26,6 +26,7 @@ int main() {
     std::string out =
         "{\"caption\":" + jsonQuoted(layout::windowCaption()) +
         ",\"programName\":" + jsonQuoted(layout::programName()) +
+        ",\"description\":" + jsonQuoted(layout::kDescription) +
         ",\"width\":" + std::to_string(layout::twipsToPixels(form.clientWidthTwips)) +
         ",\"height\":" + std::to_string(layout::twipsToPixels(form.clientHeightTwips)) +
         ",\"background\":" + rgb(form.backColor) + ",\"fontFace\":" + jsonQuoted(form.font.face) +

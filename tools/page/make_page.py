@@ -3,7 +3,8 @@ made: either beside the script, which it loads by name, or with the script
 inside it, pinned in the content security policy by its hash in place of
 'self', which no script of a page opened from a file would match.
 
-The head carries the window's caption as its title and the program's icon
+The head carries the window's caption as its title, what the program is
+about as its description (both from the layout) and the program's icon
 from the start, as a data address: before the script runs, the document
 is complete, and a browser that asks for an icon finds one and fetches
 none (the policy would refuse /favicon.ico).
@@ -69,7 +70,7 @@ SELF = "script-src 'self'"
 # making the window does not hold back the frame on its way to the screen.
 # A browser that reports no paints starts it a little after its first frame
 # (or a quarter of a second after the script, whichever comes first);
-# a page not shown, or one whose picture is not shown (a small screen),
+# a page not shown, or one whose picture is not shown,
 # starts it at once.
 AFTER_FIRST_PAINT = (
     '(function(start){{var early=document.getElementById("early-window"),done=false;'
@@ -148,7 +149,9 @@ def write_app(folder: str, node: str, tool: str, worker: str, icons: list[str],
     names = page_files + [MANIFEST]
     files = {name: digest(os.path.join(folder, name)) for name in sorted(names)}
     listed = "".join(f"{name}\n{files[name]}\n" for name in sorted(files))
-    prefix = manifest["short_name"] + "-"
+    # The app's caches are named after its id, so that the worker clears
+    # only its own.
+    prefix = manifest["id"] + "-"
     cache = prefix + hashlib.sha256(listed.encode("utf-8")).hexdigest()[:16]
     with open(worker, encoding="utf-8") as template:
         code = template.read()
@@ -189,11 +192,13 @@ def main() -> int:
               "and one </head>", file=sys.stderr)
         return 1
     with open(layout_path, encoding="utf-8") as layout:
-        caption = json.load(layout)["caption"]
+        table = json.load(layout)
+    caption, description = table["caption"], table["description"]
     with open(icon_path, "rb") as icon:
         icon_data = base64.b64encode(icon.read()).decode()
     icon_link = f'<link rel="icon" type="image/png" href="data:image/png;base64,{icon_data}">'
     html = html.replace("</head>", f"<title>{markup.escape(caption, quote=False)}</title>\n"
+                        f'<meta name="description" content="{markup.escape(description)}">\n'
                         f"{icon_link}\n</head>")
     if prerender is not None and inline:
         # The script as the build wrote it, which takes its WebAssembly from

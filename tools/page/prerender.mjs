@@ -17,7 +17,16 @@ const [scriptPath, prefix = 'early'] = process.argv.slice(2);
 
 class Style {
   setProperty(name, value) {
-    this[name.replace(/-([a-z])/g, (_, letter) => letter.toUpperCase())] = value;
+    // A custom property keeps its name.
+    this[name.startsWith('--') ? name : name.replace(/-([a-z])/g, (_, letter) =>
+      letter.toUpperCase())] = value;
+  }
+}
+
+// The sheets that the script adds through the style sheets' interface.
+class CSSStyleSheet {
+  replaceSync(text) {
+    this.text = text;
   }
 }
 
@@ -73,6 +82,7 @@ const document = {
   // No frame to wait for here.
   hidden: true,
   activeElement: null,
+  adoptedStyleSheets: [],
   // Wide enough that the window keeps its size: a smaller screen is left to
   // the script.
   documentElement: {clientWidth: 1e6, clientHeight: 1e6},
@@ -89,8 +99,14 @@ const context = {
   Uint8Array,
   atob,
   btoa,
+  CSSStyleSheet,
   console,
   navigator: {},
+  // Wide enough that the window keeps its own layout, with a mouse; the
+  // column is the style sheet's, below.
+  innerWidth: 1e6,
+  innerHeight: 1e6,
+  matchMedia: () => ({matches: false, addEventListener() {}}),
   addEventListener() {},
   // The window's timer never runs here.
   setInterval: () => 1,
@@ -124,12 +140,16 @@ const css = (style) => Object.entries(style)
     .join(';');
 
 const rules = [`body{${css(body.style)}}`];
+// Each element's style in the column, where it differs from the window's
+// own layout, which the script's element has as it is built.
+const columnRules = body.layouts ? [`body{${css(body.layouts.column)}}`] : [];
 let count = 0;
 function markup(element, top = false) {
   const tag = element.tagName.toLowerCase();
   const name = `${prefix}${count++}`;
   const style = css(element.style);
   if (style) rules.push(`.${name}{${style}}`);
+  if (element.layouts) columnRules.push(`.${name}{${css(element.layouts.column)}}`);
   // The picture of the window is for the eye only, until the script's own
   // window takes its place: no focus, no clicks, nothing for a screen reader.
   let attributes = top ? ` id="${prefix}-window" class="${name}" inert` : ` class="${name}"`;
@@ -152,9 +172,13 @@ function markup(element, top = false) {
   return `<${tag}${attributes}>${inner}</${tag}>`;
 }
 const window = markup(body.children[0], true);
-// On a viewport smaller than the window the script shrinks the window to
-// fit, which a style sheet cannot: there the page waits for the script.
-const {width, height} = body.children[0].children[0].style;
-rules.push(`@media not all and (min-width:${width}) and (min-height:${height})` +
-    `{#${prefix}-window{display:none}}`);
+// The column where the script shows it (a CSS zoom on the document, which
+// no media query sees, is left to the script).
+const {columnMedia} = body.children[0];
+if (!columnMedia) {
+  console.error(`${scriptPath}: the window says nothing of where its column is shown`);
+  process.exit(1);
+}
+rules.push(`@media ${columnMedia}{${columnRules.join('\n')}}`);
+for (const sheet of document.adoptedStyleSheets) rules.push(sheet.text);
 process.stdout.write(JSON.stringify({style: rules.join('\n'), markup: window}) + '\n');

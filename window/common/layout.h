@@ -104,6 +104,10 @@ inline constexpr char kCaption3[] = "Бързо запомня, бързо за�
 inline constexpr char kLabelCaption[] = "Психология - скорост на запомняне и време на забравяне";
 inline constexpr char kFrameCaption[] = "Скорост на запомняне и забравяне";
 inline constexpr char kCrLf[] = "\r\n";
+// The word of the title that a launcher shows under the app's icon, where
+// the whole title would not fit.
+inline constexpr char kShortTitle[] = "Психология";
+inline constexpr auto kTitle = join("Философия - ", kShortTitle, ", запомняне");
 inline constexpr char kTextBoxName[] = "Описание на четирите типа и задание на проекта";
 inline constexpr char kSliderName[] = "Дял на избрания тип, в проценти";
 
@@ -160,6 +164,7 @@ struct WindowFont {
 struct WindowProperties {
     std::string_view name;
     std::string_view title;  // the caption is the web-site address, a space, the title
+    std::string_view shortTitle;
     int clientWidthTwips;
     int clientHeightTwips;
     std::uint32_t backColor;
@@ -172,7 +177,8 @@ struct WindowProperties {
 
 inline constexpr WindowProperties kMainForm{
     .name = "MainForm",
-    .title = "Философия - Психология, запомняне",
+    .title = detail::view(detail::kTitle),
+    .shortTitle = detail::kShortTitle,
     .clientWidthTwips = 6915,
     .clientHeightTwips = 5175,
     .backColor = 0x00FFC0C0,
@@ -192,6 +198,10 @@ inline constexpr WindowProperties kMainForm{
 // The program's name, a build setting: the application title, which titles
 // the report of an unhandled error, and the executable's name.
 std::string_view programName();
+
+// What the program is about, in a line, for lists of apps and search
+// results: the label's caption, the project's topic.
+inline constexpr std::string_view kDescription = detail::kLabelCaption;
 
 // The web-site address that starts the caption is a build setting.
 std::string_view captionAddress();

@@ -24,6 +24,7 @@
 
 #include "Accessibility.h"
 #include "FixedSize.h"
+#include "ReadableColours.h"
 #include "RuntimeError.h"
 #include "StartupFonts.h"
 #include "TabCycle.h"
@@ -37,22 +38,42 @@ QRect pixelRect(const layout::TwipsRect& twips) {
                  layout::twipsToPixels(twips.width), layout::twipsToPixels(twips.height));
 }
 
-QColor toQColor(std::uint32_t bgr) {
-    const layout::Rgb rgb = layout::colorToRgb(bgr);
-    return QColor(rgb.red, rgb.green, rgb.blue);
-}
-
 QString toQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// The background fills the whole control, in the layout's colour.
-void fillBackground(QWidget* widget, std::uint32_t bgr) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, toQColor(bgr));
-    widget->setPalette(palette);
+QColor toQColor(layout::Rgb rgb) {
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
+layout::Rgb toRgb(const QColor& colour) {
+    return {static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+            static_cast<std::uint8_t>(colour.blue())};
+}
+
+// The platform's colours as Qt reports them. Qt draws the text of a label,
+// an option button and a group box in WindowText on Window: the pair that
+// the layout's controls take their button face and button text from.
+layout::SystemColours systemColours() {
+    const QPalette system = QGuiApplication::palette();
+    return {.window = toRgb(system.color(QPalette::Base)),
+            .windowText = toRgb(system.color(QPalette::Text)),
+            .buttonFace = toRgb(system.color(QPalette::Window)),
+            .buttonText = toRgb(system.color(QPalette::WindowText)),
+            .shadow = toRgb(system.color(QPalette::Dark))};
+}
+
+// The background fills the whole control, in the colour the palette gives it.
+void fillBackground(QWidget* widget) {
     widget->setBackgroundRole(QPalette::Window);
     widget->setAutoFillBackground(true);
+}
+
+void setColours(QWidget* widget, const layout::DrawnColours& colours) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, toQColor(colours.background));
+    palette.setColor(QPalette::WindowText, toQColor(colours.text));
+    widget->setPalette(palette);
 }
 
 void applyCommon(QWidget* widget, const layout::ControlProperties& entry) {
@@ -64,7 +85,7 @@ void applyCommon(QWidget* widget, const layout::ControlProperties& entry) {
         widget->setAccessibleName(toQString(name));
     }
     if (entry.backColor) {
-        fillBackground(widget, *entry.backColor);
+        fillBackground(widget);
     }
 }
 
@@ -170,10 +191,11 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     } else {
         holdFixedSize(this, client);
     }
-    fillBackground(this, form.backColor);
+    fillBackground(this);
     setFont(windowFont());
 
     createControls();
+    followSystemColours();
     timer1_->start();
     // Ticks arrive only through the event loop, which is not running yet, so
     // none reaches the logic before Form_Load has returned.
@@ -330,6 +352,34 @@ void MainForm::placeOnScreen() {
     QRect placed(QPoint(0, 0), size());
     placed.moveCenter(screen->availableGeometry().center());
     move(placed.topLeft());
+}
+
+// The layout's backgrounds with text that reads on them, in whatever
+// colours the platform's theme gives now. Qt 6.4 reports no contrast
+// preference of the platform's, only its palette, so the fixed backgrounds
+// stay.
+void MainForm::followSystemColours() {
+    const layout::SystemColours system = systemColours();
+    constexpr bool kHighContrast = false;
+    QPalette own = palette();
+    own.setColor(QPalette::Window, toQColor(layout::windowBackground(system, kHighContrast)));
+    setPalette(own);
+    for (std::size_t position = 0; position < layout::kControls.size(); ++position) {
+        const layout::ControlProperties& entry = layout::kControls[position];
+        if (entry.backColor && widgets_[position] != nullptr) {
+            setColours(widgets_[position], layout::drawnColours(entry, system, kHighContrast));
+        }
+    }
+}
+
+// A new theme, or a new palette of the platform's, while the window runs:
+// once the widget has taken the new palette, the layout's colours go back on.
+bool MainForm::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange) {
+        followSystemColours();
+    }
+    return handled;
 }
 
 QWidget* MainForm::control(std::string_view name, int index) const {

@@ -36,6 +36,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void createControls();
@@ -46,6 +47,7 @@ private:
     QWidget* createSlider(const layout::ControlProperties& entry, QWidget* container);
     QWidget* createLabel(const layout::ControlProperties& entry, QWidget* container);
     void placeOnScreen();
+    void followSystemColours();
     void describeShownShare(std::int32_t value);
     // Whether the option button at `position` in the layout is checked.
     bool isChecked(std::size_t position) const;

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QList>
 #include <QString>
@@ -53,6 +54,31 @@ QFont withoutMergingIfComplete(const QFont& font, const QStringList& texts) {
         }
     }
     return single;
+}
+
+QString charactersNoFontShows(const QFont& font, const QStringList& texts) {
+    QFont single = font;
+    single.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetrics face(single);
+    QList<char32_t> missing;
+    for (const QString& text : texts) {
+        for (const char32_t character : text.toUcs4()) {
+            if (character != u'\r' && character != u'\n' && !missing.contains(character) &&
+                !face.inFontUcs4(character)) {
+                missing.append(character);
+            }
+        }
+    }
+    // Only when the window's face lacks some, which a configured machine never
+    // sees: this loads every other face until they are all found.
+    const QStringList families = QFontDatabase::families();
+    for (qsizetype index = 0; index < families.size() && !missing.isEmpty(); ++index) {
+        QFont other(families[index]);
+        other.setStyleStrategy(QFont::NoFontMerging);
+        const QFontMetrics metrics(other);
+        missing.removeIf([&metrics](char32_t character) { return metrics.inFontUcs4(character); });
+    }
+    return QString::fromUcs4(missing.constData(), missing.size());
 }
 
 }  // namespace startup_fonts

@@ -20,4 +20,9 @@ QStringList windowTexts();
 // character of `texts` (line breaks aside); otherwise `font` as it is.
 QFont withoutMergingIfComplete(const QFont& font, const QStringList& texts);
 
+// The characters of `texts` (line breaks aside, each once) that neither the
+// face `font` resolves to nor any other installed face has: those that font
+// merging too can only draw as boxes.
+QString charactersNoFontShows(const QFont& font, const QStringList& texts);
+
 }  // namespace startup_fonts

@@ -19,7 +19,8 @@ struct Font {
 };
 
 // The window: an element named `name`, centred on the page once shown, that
-// holds the controls; on a viewport smaller than it, it shrinks to fit.
+// holds the controls; where it does not fit, or under a finger, the same
+// controls in one column.
 void createWindow(std::string_view name, int width, int height, int red, int green, int blue,
                   const Font& font);
 // Puts the window, made out of sight, onto the page; once only.

@@ -5,13 +5,92 @@
 
 mergeInto(LibraryManager.library, {
   $Page: {
-    holder: null,   // keeps the scaled window's place on the page
+    holder: null,   // the page's main part, which holds the window
     root: null,     // the window's client area
+    size: null,     // the window's width and height in the layout, in pixels
     controls: [],   // by position in the layout table: the element a user meets
     boxes: [],      // the element that is placed and coloured (an option's label)
     texts: [],      // where a control's text goes
     descriptions: [],  // by position: the element that holds a control's description
     heading: null,  // the caption, for a screen reader
+
+    // The window has two layouts. Where it fits at its size and the pointer
+    // is not a finger, its own: every control at its place and size, laid
+    // out in the flow with the gaps between them, so that a text that a
+    // reader's style makes larger than its box (text spacing, a minimum
+    // font size) grows that box and moves the controls below it, rather
+    // than being cut off. Elsewhere (a phone, a narrow window, a zoom past
+    // the point where the window fits, a touch screen) the same controls in
+    // one column, in reading order, at full text size, each target at least
+    // 44 pixels high. Each element keeps its style in both, under `layouts`;
+    // the page's markup (prerender.mjs) gives the browser both as well, the
+    // column's under `columnMedia`.
+    styled: [],     // every element with a style of each layout
+    column: null,   // whether the column is shown (null: not yet decided)
+    coarse: null,   // the query that says that the primary pointer is a finger
+
+    // Gives `element` the properties of `fixed` in the window's own layout
+    // and those of `column` in the column: the same property names in both.
+    layout: function(element, fixed, column) {
+      if (!element.layouts) {
+        element.layouts = {fixed: {}, column: {}};
+        Page.styled.push(element);
+      }
+      for (var name in fixed) {
+        element.layouts.fixed[name] = fixed[name];
+        element.layouts.column[name] = column[name];
+        element.style.setProperty(name, Page.column ? column[name] : fixed[name]);
+      }
+    },
+
+    setLayout: function(column) {
+      if (Page.column === column) return;
+      Page.column = column;
+      for (var i = 0; i < Page.styled.length; ++i) {
+        var element = Page.styled[i];
+        var style = column ? element.layouts.column : element.layouts.fixed;
+        for (var name in style) element.style.setProperty(name, style[name]);
+      }
+    },
+
+    // The parts of the controls that no inline style reaches. Outside the
+    // system's forced colours, the radio buttons' rings, the slider's track
+    // and thumb are drawn in colours that stand out at 3:1 or more against
+    // the window's and the options' backgrounds (the browsers' own stand at
+    // 1.3 to 2.5:1 there); with forced colours the browsers' own controls
+    // take the system's colours. The focus ring is ours in every engine,
+    // 3:1 or more against the window (WebKit's own barely shows on the text
+    // box). The thumb's size comes from the slider's style, per layout.
+    sheet: '@media (forced-colors:none){' +
+      'main input[type=radio]{appearance:none;box-sizing:border-box;border:2px solid #000;' +
+      'border-radius:50%;background:#fff}' +
+      'main input[type=radio]:checked{background:radial-gradient(circle closest-side,' +
+      '#000 55%,#fff 65%)}' +
+      'main input[type=range]{appearance:none;background:none}' +
+      'main input[type=range]::-webkit-slider-runnable-track{height:4px;border-radius:2px;' +
+      'background:#595959}' +
+      'main input[type=range]::-moz-range-track{height:4px;border-radius:2px;background:#595959}' +
+      'main input[type=range]::-webkit-slider-thumb{appearance:none;box-sizing:border-box;' +
+      'width:var(--thumb-width);height:var(--thumb-height);' +
+      'margin-top:calc(2px - var(--thumb-height) / 2);border:none;border-radius:2px;' +
+      'background:#000}' +
+      'main input[type=range]::-moz-range-thumb{box-sizing:border-box;width:var(--thumb-width);' +
+      'height:var(--thumb-height);border:none;border-radius:2px;background:#000}' +
+      '}' +
+      'main :focus-visible{outline:2px solid #00007f;outline-offset:0}' +
+      // The report's button, outside the window: a target of 24 pixels at
+      // least, 44 under a finger.
+      'dialog button{min-width:24px;min-height:24px}' +
+      '@media (pointer:coarse){dialog button{min-width:44px;min-height:44px}}',
+
+    // The sheet goes in through the style sheets' own interface, which the
+    // page's policy lets in as it does inline styles set by the script.
+    addSheet: function() {
+      if (typeof CSSStyleSheet !== 'function' || !document.adoptedStyleSheets) return;
+      var sheet = new CSSStyleSheet();
+      sheet.replaceSync(Page.sheet);
+      document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+    },
 
     // The C++ side passes every string with its length: decoded at once, with
     // no search for an end in the heap.
@@ -26,13 +105,40 @@ mergeInto(LibraryManager.library, {
     },
 
     add: function(position, container, box, control, text) {
-      box.style.position = 'absolute';
-      box.style.margin = '0';
+      box.style.position = 'relative';
       box.style.boxSizing = 'border-box';
+      if (!box.style.display) box.style.display = 'block';
       Page.container(container).appendChild(box);
       Page.boxes[position] = box;
       Page.controls[position] = control;
       Page.texts[position] = text;
+    },
+
+    // Each box of `container` follows the one above it in the flow, at the
+    // gap between them in the layout, and the container ends as far below
+    // the last as the layout has it: with every text in its box, each stands
+    // at its place. A frame's caption takes the band above its first box.
+    // In the column, the boxes follow one another at one gap.
+    flow: function(container, height, caption) {
+      var boxes = [];
+      for (var i = 0; i < container.children.length; ++i) {
+        var child = container.children[i];
+        if (child.placedAt && !child.hidden) boxes.push(child);
+      }
+      if (!boxes.length) return;
+      var bottom = caption ? boxes[0].placedAt[0] : 0;
+      if (caption) Page.layout(caption, {'min-height': bottom + 'px'}, {'min-height': '0'});
+      var inFrame = container !== Page.root;
+      var edge = container.edge || 0;
+      for (var j = 0; j < boxes.length; ++j) {
+        var box = boxes[j];
+        var at = box.placedAt;
+        Page.layout(box, {'margin': (at[0] - bottom) + 'px 0 0 ' + (at[1] - edge) + 'px'},
+                    {'margin': inFrame ? '0 8px' : '8px 0 0'});
+        bottom = at[0] + at[2];
+      }
+      Page.layout(container, {'padding-bottom': (height - bottom - edge) + 'px'},
+                  {'padding-bottom': '8px'});
     },
 
     // The stop that last had the focus: a click on the window's background
@@ -86,11 +192,22 @@ mergeInto(LibraryManager.library, {
       body.style.margin = '0';
       body.style.minHeight = '100vh';
       body.style.display = 'flex';
-      body.style.alignItems = 'center';
       body.style.justifyContent = 'center';
-      body.style.overflow = 'hidden';
-      // Fitted while the page is still empty: the viewport's size is then
+      Page.layout(body, {'align-items': 'center'}, {'align-items': 'stretch'});
+      for (var i = 0; i < Page.boxes.length; ++i) {
+        var box = Page.boxes[i];
+        if (box && box.tagName === 'FIELDSET') {
+          Page.flow(box, box.placedAt[2], Page.texts[i]);
+        }
+      }
+      Page.flow(Page.root, Page.size[1], null);
+      Page.addSheet();
+      // Laid out while the page is still empty: the viewport's size is then
       // had without laying out the window.
+      if (typeof matchMedia === 'function') {
+        Page.coarse = matchMedia('(pointer: coarse)');
+        Page.coarse.addEventListener('change', Page.fit);
+      }
       Page.fit();
       body.appendChild(Page.holder);
       window.addEventListener('resize', Page.fit);
@@ -100,25 +217,20 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // On a viewport smaller than the window the whole window shrinks to fit;
-    // otherwise it keeps its size.
+    // The window's own layout where it fits and the pointer is not a
+    // finger, else the column (as `columnMedia` says for the markup's).
     //
     // A CSS zoom on the document (as a reader's style tool may set) makes
     // every pixel of the page larger: the viewport then holds fewer of them,
     // and the body is made as high as the viewport in those pixels, so that
     // the window stays centred in view rather than below it.
     fit: function() {
-      var width = parseFloat(Page.root.style.width);
-      var height = parseFloat(Page.root.style.height);
-      var viewport = document.documentElement;
       var zoom = Page.zoom();
-      var across = viewport.clientWidth / zoom;
-      var down = viewport.clientHeight / zoom;
-      var scale = Math.min(1, across / width, down / height);
-      Page.root.style.transform = scale < 1 ? 'scale(' + scale + ')' : '';
-      Page.holder.style.width = width * scale + 'px';
-      Page.holder.style.height = height * scale + 'px';
-      document.body.style.minHeight = zoom === 1 ? '100vh' : down + 'px';
+      var coarse = Page.coarse ? Page.coarse.matches : false;
+      Page.setLayout(coarse || innerWidth / zoom < Page.size[0] ||
+                     innerHeight / zoom < Page.size[1]);
+      document.body.style.minHeight = zoom === 1 ? '100vh'
+          : document.documentElement.clientHeight / zoom + 'px';
     },
 
     // How many of the screen's CSS pixels one of the body's is.
@@ -136,15 +248,27 @@ mergeInto(LibraryManager.library, {
                                faceLength, pointSize, weight, italic) {
     // The page's main part is the window.
     var holder = document.createElement('main');
-    holder.style.flex = 'none';
     holder.style.overflow = 'hidden';
+    holder.style.minWidth = '0';
+    // In the column, as wide as the window at most, and as high as the page.
+    Page.layout(holder, {'flex': 'none', 'align-self': 'auto'},
+                {'flex': '0 1 ' + width + 'px', 'align-self': 'stretch'});
+    // Where the markup's picture shows the column: the same conditions as fit().
+    holder.columnMedia = '(width < ' + width + 'px), (height < ' + height + 'px), ' +
+        '(pointer: coarse)';
     var root = document.createElement('div');
     root.id = Page.string(name, nameLength);
     root.style.position = 'relative';
-    root.style.width = width + 'px';
-    root.style.height = height + 'px';
+    root.style.display = 'flow-root';
     root.style.overflow = 'hidden';
-    root.style.transformOrigin = '0 0';
+    Page.layout(root, {'width': width + 'px', 'min-height': '0', 'padding-left': '0',
+                       'padding-right': '0'},
+                {'width': 'auto', 'min-height': '100%', 'padding-left': '8px',
+                 'padding-right': '8px'});
+    Page.size = [width, height];
+    // The fixed backgrounds are light: the system's colours of the light
+    // scheme are those that read on them.
+    root.style.colorScheme = 'light';
     root.style.backgroundColor = 'rgb(' + red + ',' + green + ',' + blue + ')';
     root.style.fontFamily = '"' + Page.string(face, faceLength) + '", serif';
     root.style.fontSize = pointSize + 'pt';
@@ -204,25 +328,20 @@ mergeInto(LibraryManager.library, {
   page_create_frame: function(position, container, captionLeft, captionPadding) {
     var frame = document.createElement('fieldset');
     frame.style.padding = '0';
-    frame.style.border = 'none';
     frame.style.minInlineSize = '0';
-    var edge = document.createElement('div');
-    edge.style.position = 'absolute';
-    edge.style.inset = '0.6em 0 0 0';
-    edge.style.border = '2px groove ThreeDFace';
+    // Etched as the desktop's, dark enough to stand out against the window
+    // at 3:1 or more; the boxes inside stand that much nearer.
+    frame.edge = 2;
+    frame.style.border = frame.edge + 'px groove #595959';
+    // The fieldset's own legend, drawn across its top edge and in the flow:
+    // a caption that wraps makes the band above the options higher.
     var legend = document.createElement('legend');
-    legend.style.position = 'absolute';
-    legend.style.top = '0';
-    legend.style.left = captionLeft + 'px';
-    legend.style.margin = '0';
+    legend.style.position = 'relative';
+    legend.style.margin = '0 ' + captionLeft + 'px';
     legend.style.padding = '0 ' + captionPadding + 'px';
     legend.style.lineHeight = '1.2';
-    legend.style.whiteSpace = 'nowrap';
     legend.style.backgroundColor = 'inherit';
-    // A fieldset's legend is its first child; it is drawn above the edge.
-    legend.style.zIndex = '1';
     frame.appendChild(legend);
-    frame.appendChild(edge);
     Page.add(position, container, frame, frame, legend);
   },
 
@@ -231,14 +350,14 @@ mergeInto(LibraryManager.library, {
     var label = document.createElement('label');
     label.style.display = 'flex';
     label.style.alignItems = 'center';
-    label.style.whiteSpace = 'nowrap';
-    label.style.overflow = 'hidden';
     var input = document.createElement('input');
     input.type = 'radio';
     // One group per container, as the option buttons of a frame are.
     input.name = 'group' + container;
     input.style.margin = '0 4px 0 3px';
     input.style.flex = 'none';
+    // The browsers' own size in the window; larger for a finger.
+    Page.layout(input, {'width': '13px', 'height': '13px'}, {'width': '24px', 'height': '24px'});
     var caption = document.createElement('span');
     label.appendChild(input);
     label.appendChild(caption);
@@ -269,22 +388,33 @@ mergeInto(LibraryManager.library, {
   page_create_label__deps: ['$Page'],
   page_create_label: function(position, container) {
     var label = document.createElement('div');
-    label.style.overflow = 'hidden';
     Page.add(position, container, label, label, label);
   },
 
   page_place__deps: ['$Page'],
   page_place: function(position, left, top, width, height) {
     var box = Page.boxes[position];
-    box.style.left = left + 'px';
-    box.style.top = top + 'px';
-    box.style.width = width + 'px';
-    box.style.height = height + 'px';
+    var text = Page.texts[position];
+    if (box.tagName === 'FIELDSET') {
+      // As high as its caption and its boxes make it (Page.flow).
+      Page.layout(box, {'width': width + 'px'}, {'width': 'auto'});
+    } else if (text && !(text instanceof HTMLTextAreaElement)) {
+      // A box of a caption grows with its text; an option is a target.
+      Page.layout(box, {'width': width + 'px', 'min-height': height + 'px'},
+                  {'width': 'auto', 'min-height': box.tagName === 'LABEL' ? '44px' : '0'});
+    } else {
+      Page.layout(box, {'width': width + 'px', 'height': height + 'px'},
+                  {'width': '100%', 'height': text ? 'max(' + height + 'px, 50vh)' : '44px'});
+    }
+    if (box.type === 'range') {
+      Page.layout(box, {'--thumb-width': '11px', '--thumb-height': height + 'px'},
+                  {'--thumb-width': '44px', '--thumb-height': '44px'});
+    }
     // The elements of a container stand in reading order, top to bottom and
     // then left to right, whatever the order in which they were made: that is
     // the order in which a screen reader reads them and the arrow keys go
     // through a group of option buttons.
-    box.placedAt = [top, left];
+    box.placedAt = [top, left, height];
     var before = null;
     for (var i = 0; i < box.parentNode.children.length && !before; ++i) {
       var sibling = box.parentNode.children[i];
@@ -298,7 +428,11 @@ mergeInto(LibraryManager.library, {
 
   page_set_background__deps: ['$Page'],
   page_set_background: function(position, red, green, blue) {
-    Page.boxes[position].style.backgroundColor = 'rgb(' + red + ',' + green + ',' + blue + ')';
+    var box = Page.boxes[position];
+    box.style.backgroundColor = 'rgb(' + red + ',' + green + ',' + blue + ')';
+    // The system's colour for a caption's text, which in the light scheme
+    // reads on every fixed background of the layout.
+    box.style.color = 'ButtonText';
   },
 
   page_set_text__deps: ['$Page'],

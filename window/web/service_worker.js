@@ -2,9 +2,10 @@
 // build, so that the page opens with no network after its first visit.
 // make_page.py writes in the build's files with their SHA-256 and a cache
 // name made from them: a new build is a new worker with a new cache, filled
-// whole before it takes over, and the old cache goes when it does. Until
-// then the old worker serves the old files, so that a page never gets some
-// files of one build and some of another.
+// whole before it takes over. It takes over at once, open tabs and all, and
+// the old cache goes: each tab's next load is the new build, while a tab
+// left open runs on with the files it has already loaded (it fetches none
+// later). So no page ever gets some files of one build and some of another.
 
 const CACHE = '{{{ CACHE }}}';
 const PREFIX = '{{{ PREFIX }}}';
@@ -39,6 +40,11 @@ self.addEventListener('install', function(event) {
         return cache.put(new URL(entry[0], scope), entry[1]);
       }));
     });
+  }).then(function() {
+    // Only a build whose every file is in its cache gets here; without this
+    // it would wait for every tab of the page to close, which a Chromebook
+    // left open never does.
+    return self.skipWaiting();
   }));
 });
 
@@ -47,6 +53,10 @@ self.addEventListener('activate', function(event) {
     return Promise.all(names.filter(function(name) {
       return name.startsWith(PREFIX) && name !== CACHE;
     }).map(function(name) { return caches.delete(name); }));
+  }).then(function() {
+    // The tabs that an older worker served, and a first visit's, are served
+    // from this build's cache from now on.
+    return self.clients.claim();
   }));
 });
 
