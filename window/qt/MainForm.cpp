@@ -17,8 +17,10 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextCursor>
 #include <QTimer>
 #include <optional>
@@ -152,6 +154,32 @@ protected:
     }
 };
 
+// An option button that shows the keyboard's focus in its text's colour.
+// Fusion marks it with a faint tint of the highlight colour, which on the
+// coloured rows hardly shows; this frame is drawn over it, where and when
+// Fusion draws its own.
+class OptionButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QRadioButton::paintEvent(event);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QStyle::State focused = QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+        if ((option.state & focused) != focused ||
+            style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0) {
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(style()
+                             ->subElementRect(QStyle::SE_RadioButtonFocusRect, &option, this)
+                             .adjusted(0, 0, -1, -1));
+    }
+};
+
 // What the window asks of the window manager: a title bar and a close
 // button, and a minimise or maximise button only where the layout has one.
 Qt::WindowFlags mainFormFlags() {
@@ -262,7 +290,7 @@ QWidget* MainForm::createFrame(const layout::ControlProperties& entry, QWidget* 
 QWidget* MainForm::createOption(const layout::ControlProperties& entry, QWidget* container) {
     // Marked before its caption is set: setting it is already news for a
     // screen reader, which then asks for the button's accessible interface.
-    auto* button = new QRadioButton(container);
+    auto* button = new OptionButton(container);
     selectByActionAsClick(button);
     button->setText(toQString(entry.text));
     // Tab lands only on the selected button (see focusNextPrevChild); clicks
@@ -396,14 +424,24 @@ void MainForm::followSystemColours() {
         }
     }
     if (fusion) {
+        // Fusion outlines the text box in its Window colour darkened by 40 %
+        // and lightened by 8 %. Its scroll bar keeps the window's colour.
+        const layout::Rgb behind = layout::windowBackground(system, kHighContrast);
+        const QColor edge = toQColor(layout::visibleEdge(
+            behind, system.shadow, layout::readableText(behind, system.buttonText)));
+        for (auto* box : findChildren<QPlainTextEdit*>()) {
+            QPalette edged = box->palette();
+            edged.setColor(QPalette::Window, edge.darker(108).lighter(140));
+            box->setPalette(edged);
+            QPalette plain = box->verticalScrollBar()->palette();
+            plain.setColor(QPalette::Window, toQColor(behind));
+            box->verticalScrollBar()->setPalette(plain);
+        }
         // Fusion outlines the slider's groove and handle in its Window colour
         // darkened by 40 %; the slider fills no background of its own.
-        const layout::Rgb behind = layout::windowBackground(system, kHighContrast);
-        const QColor outline = toQColor(layout::visibleEdge(
-            behind, system.shadow, layout::readableText(behind, system.buttonText)));
         QWidget* display = slider();
         QPalette outlined = display->palette();
-        outlined.setColor(QPalette::Window, outline.lighter(140));
+        outlined.setColor(QPalette::Window, edge.lighter(140));
         display->setPalette(outlined);
     }
 }
