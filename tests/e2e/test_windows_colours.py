@@ -10,10 +10,10 @@ stay as they are and the text box takes the system's colours.
 import os
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import contrast  # noqa: E402
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import DesktopTestCase, Wine  # noqa: E402
 from window_checks import painted_shot  # noqa: E402
@@ -23,19 +23,12 @@ INSPECT = os.environ.get("MEMORY_TYPES_WINDOW_READER", "window_reader.exe")
 PREFIX = os.environ.get("MEMORY_TYPES_COLOURS_WINEPREFIX",
                         os.path.join(os.getcwd(), "wineprefix-colours"))
 SHOTS = os.environ.get("MEMORY_TYPES_SHOTS", os.path.join(os.getcwd(), "screenshots"))
-# CTest reads this status as "not tested".
-SKIPPED = 77
-
 COLOURS = r"HKCU\Control Panel\Colors"
 # A dark scheme of the kind a user picks: light text on dark faces.
 DARK = {"ButtonFace": (45, 45, 48), "ButtonText": (240, 240, 240),
         "ButtonShadow": (20, 20, 20), "ButtonDkShadow": (0, 0, 0),
         "ButtonLight": (60, 60, 60), "ButtonHilight": (80, 80, 80),
         "Window": (30, 30, 30), "WindowText": (240, 240, 240), "Scrollbar": (60, 60, 60)}
-
-
-class NotTested(Exception):
-    pass
 
 
 class WindowsDarkColours(DesktopTestCase):
@@ -70,8 +63,8 @@ class WindowsDarkColours(DesktopTestCase):
         wid = self.desktop.wait_window(pid=process.pid, size=facts.CLIENT_SIZE, timeout=60)
         system = self.wine.read()["colours"]
         if tuple(system["window"]) != DARK["Window"]:
-            raise NotTested(f"the prefix's colours did not reach Wine: its window colour is "
-                            f"{system['window']}")
+            self.skipTest(f"the prefix's colours did not reach Wine: its window colour is "
+                          f"{system['window']}")
         probes = facts.colour_probes(text_background=DARK["Window"],
                                      slider_background=DARK["ButtonFace"])
         shot = painted_shot(self.desktop, wid, probes,
@@ -88,14 +81,5 @@ class WindowsDarkColours(DesktopTestCase):
                 self.assertEqual(tuple(shot.getpixel(where)[:3]), tuple(rgb), f"at {where}")
 
 
-def main():
-    result = unittest.main(module=sys.modules[__name__], verbosity=2, exit=False).result
-    errors = [error for _, error in result.errors]
-    if errors and all("NotTested" in error for error in errors) and not result.failures:
-        print("SKIPPED: " + errors[0].strip().splitlines()[-1], flush=True)
-        return SKIPPED
-    return 0 if result.wasSuccessful() else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    verdict.main()

@@ -48,7 +48,8 @@ test('opens from file:// offline, asks for nothing else, and works', async (t) =
     assert.equal(await page.title(), table.caption);
     const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
         (meta) => meta.content);
-    assert.match(policy, /script-src 'sha256-[A-Za-z0-9+/=]+' 'wasm-unsafe-eval'/);
+    // Its scripts by their hashes only: the starter and the program it runs.
+    assert.match(policy, /script-src( 'sha256-[A-Za-z0-9+/=]+')+ 'wasm-unsafe-eval';/);
 
     for (const [index, share] of [[1, '40'], [2, '5'], [3, '45'], [0, '10']]) {
       await page.click(`#Option1_${index}`);

@@ -145,18 +145,19 @@ struct ChildCase {
     int systemColour;  // COLOR_* where the reference gives the platform's own colour
 };
 
+// Where the focus goes is the window's own keyboard rule, not the dialog
+// manager's tab stops and groups.
 const ChildCase kChildren[] = {
-    {"Frame1", layout::kNoIndex, L"Button", BS_GROUPBOX | WS_VISIBLE | WS_GROUP, WS_TABSTOP, 0},
-    {"Option1", 0, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE | WS_GROUP, 0, 0},
-    {"Option1", 1, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, WS_GROUP, 0},
-    {"Option1", 2, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, WS_GROUP, 0},
-    {"Option1", 3, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, WS_GROUP, 0},
-    {"Text1", 0, L"Edit", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP,
+    {"Frame1", layout::kNoIndex, L"Button", BS_GROUPBOX | WS_VISIBLE, WS_TABSTOP, 0},
+    {"Option1", 0, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 0},
+    {"Option1", 1, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 0},
+    {"Option1", 2, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 0},
+    {"Option1", 3, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 0},
+    {"Text1", 0, L"Edit", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_VISIBLE,
      WS_HSCROLL | ES_AUTOHSCROLL, COLOR_WINDOW},
     {"Text1", 1, L"Edit", ES_MULTILINE | ES_READONLY | WS_VSCROLL,
      WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | ES_AUTOHSCROLL, COLOR_WINDOW},
-    {"Slider1", 0, L"msctls_trackbar32", TBS_HORZ | WS_VISIBLE | WS_TABSTOP, TBS_VERT,
-     COLOR_3DFACE},
+    {"Slider1", 0, L"msctls_trackbar32", TBS_HORZ | WS_VISIBLE, TBS_VERT, COLOR_3DFACE},
     {"Label1", 0, L"Static", SS_CENTER | WS_VISIBLE, WS_TABSTOP, 0},
 };
 
@@ -653,6 +654,36 @@ TEST(Keyboard, ArrowKeysMoveTheSelectionAndReachTheLogicAsClicks) {
         EXPECT_EQ(checkedOption(form), step.selected);
         EXPECT_EQ(sliderPosition(form), shares[step.selected]);
     }
+    EXPECT_TRUE(fixture.errors.empty());
+}
+
+// Away from the group the arrow keys are the control's own: the slider's
+// thumb moves, the text box's caret moves, and the selection stays.
+TEST(Keyboard, ArrowKeysOnTheSliderAndTheTextBoxAreTheirOwn) {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    form.show(SW_SHOWNORMAL);
+    pumpPending(form);
+    SendMessageW(optionButton(form, 1), BM_CLICK, 0, 0);
+    // No tick to put the thumb back while the test looks.
+    KillTimer(form.hwnd(), MainForm::kTimer1Id);
+
+    HWND slider = form.child("Slider1", 0);
+    SetFocus(slider);
+    pressKey(form, VK_RIGHT);
+    EXPECT_EQ(GetFocus(), slider);
+    EXPECT_EQ(sliderPosition(form), 41);
+
+    HWND text = form.child("Text1", 0);
+    SetFocus(text);
+    SendMessageW(text, EM_SETSEL, 0, 0);
+    pressKey(form, VK_DOWN);
+    EXPECT_EQ(GetFocus(), text);
+    DWORD caret = 0;
+    SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+    EXPECT_GT(caret, 0u) << "the caret did not move down a line";
+    EXPECT_EQ(checkedOption(form), 1);
+    EXPECT_TRUE(fixture.errors.empty());
 }
 
 TEST(Keyboard, EscapeInTheTextBoxDoesNotCloseTheWindow) {

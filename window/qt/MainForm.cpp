@@ -373,13 +373,12 @@ void MainForm::followSystemColours() {
         }
         const layout::DrawnColours drawn = layout::drawnColours(entry, system, kHighContrast);
         setColours(widgets_[position], drawn);
-        const QColor edge =
-            toQColor(layout::visibleEdge(drawn.background, system.shadow, drawn.text));
         if (entry.kind == layout::ControlKind::Frame) {
             // The frame's edge is ours to draw (FrameBox): dark enough to
             // show where the frame is.
             QPalette edged = widgets_[position]->palette();
-            edged.setColor(QPalette::Dark, edge);
+            edged.setColor(QPalette::Dark, toQColor(layout::visibleEdge(
+                                               drawn.background, system.shadow, drawn.text)));
             widgets_[position]->setPalette(edged);
         }
         if (entry.kind == layout::ControlKind::OptionButton && fusion) {

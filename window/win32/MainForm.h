@@ -21,7 +21,9 @@
 //
 // The option buttons are children of the main window itself, placed at the
 // frame's position plus their own, so that WM_COMMAND and WM_CTLCOLORSTATIC
-// come straight here and the dialog manager sees one flat tab order.
+// come straight here. Tab, Shift+Tab and the arrow keys in the option group
+// go where the layout's keyboard rules (TabCycle.h) say, as in the other
+// back-ends.
 class MainForm : public MainFormControls {
 public:
     static constexpr wchar_t kClassName[] = L"MemoryTypesMainForm";
@@ -38,9 +40,8 @@ public:
 
     void show(int showCommand);
 
-    // Takes Tab and Shift+Tab, and gives the dialog manager the arrow keys
-    // in the option group; true when the message has been handled and must
-    // not be dispatched again.
+    // Takes Tab and Shift+Tab, and the arrow keys on an option button; true
+    // when the message has been handled and must not be dispatched again.
     bool preTranslateMessage(MSG& message);
 
     // Null once the window has been destroyed: the message loop then ends.
@@ -69,6 +70,9 @@ private:
     bool createControl(std::size_t position);
     void followTabOrder();
     void onCommand(int notification, HWND from);
+    void optionClicked(std::size_t position);
+    void selectOptionByKey(std::size_t position);
+    void check(std::size_t position);
     void onTimer(UINT_PTR id);
     void onScroll(HWND from);
     void onDpiChanged(int dpi, const RECT& suggested);
