@@ -402,18 +402,27 @@ TEST(Colours, EachControlUnderALightADarkAndAHighContrastScheme) {
 }
 
 // A control's edge keeps the system's shadow where it stands out at 3 : 1,
-// else takes the colour its text reads in.
-TEST(Colours, AnEdgeIsTheSystemsShadowWhereItShowsElseTheText) {
+// else goes from it towards the text's colour, no further than it must.
+TEST(Colours, AnEdgeIsTheSystemsShadowOrAsLittleDarkerAsShows) {
     const layout::Rgb window{192, 192, 255};
+    const layout::Rgb white{255, 255, 255};
     const struct {
-        layout::Rgb shadow, expected;
+        const char* what;
+        layout::Rgb background, shadow, text, expected;
     } cases[] = {
-        {{160, 160, 160}, layout::kBlack},   // a light theme's grey: 1.5 : 1
-        {{105, 105, 105}, {105, 105, 105}},  // 3.2 : 1
-        {{33, 33, 33}, {33, 33, 33}},        // a dark theme's
+        {"a dark theme's shadow, 9.4 : 1", window, {33, 33, 33}, layout::kBlack, {33, 33, 33}},
+        {"a grey at 3.2 : 1", window, {105, 105, 105}, layout::kBlack, {105, 105, 105}},
+        // 160 gives 1.5 : 1 and 112 2.9 : 1; 96 is the first to show.
+        {"a light theme's grey", window, {160, 160, 160}, layout::kBlack, {96, 96, 96}},
+        // On black, towards white text.
+        {"a dark grey on black", {0, 0, 0}, {40, 40, 40}, white, {104, 104, 104}},
+        {"the background's own colour", window, window, layout::kBlack, {96, 96, 128}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(layout::visibleEdge(window, c.shadow, layout::kBlack), c.expected);
+        SCOPED_TRACE(c.what);
+        const layout::Rgb edge = layout::visibleEdge(c.background, c.shadow, c.text);
+        EXPECT_EQ(edge, c.expected);
+        EXPECT_GE(layout::contrastRatio(c.background, edge), layout::kControlContrast);
     }
 }
 

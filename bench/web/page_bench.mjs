@@ -9,12 +9,17 @@
 // paint and (the page only) to the first tick of its timer; and the size of
 // the page's files, plain and gzip.
 //
+// With --breakdown, it measures instead where each engine's first paint
+// goes: copies of both outputs with a part taken out (the icon, the scripts,
+// both), loaded in turns with the outputs as built and the bare page, each
+// with its navigation's milestones (the document read, parsed, loaded).
+//
 // node bench/web/page_bench.mjs [--rounds N] [--page DIR] [--single FILE]
-//                               [--engines chromium,firefox,webkit]
+//                               [--engines chromium,firefox,webkit] [--breakdown]
 
 import {spawn} from 'node:child_process';
 import {createRequire} from 'node:module';
-import {existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -98,6 +103,9 @@ const readPaints = () => ({
   firstPaint: performance.getEntriesByName('first-paint')[0]?.startTime,
   firstContentfulPaint: performance.getEntriesByName('first-contentful-paint')[0].startTime,
   firstTick: window.firstTickAt,
+  parsed: performance.getEntriesByType('navigation')[0]?.domInteractive,
+  contentLoaded: performance.getEntriesByType('navigation')[0]?.domContentLoadedEventStart,
+  loaded: performance.getEntriesByType('navigation')[0]?.loadEventStart,
 });
 
 // Chromium or Firefox through puppeteer: each load in a fresh browser context.
@@ -221,6 +229,60 @@ async function bench(engine, urls) {
   console.log('');
 }
 
+// The copies that --breakdown loads beside the outputs: each output with its
+// icon, its scripts or both taken out. None of them is a page to ship: they
+// show what each part costs the first paint.
+function writeBreakdownPages(folder) {
+  const withoutIcon = (html) => html.replace(/<link rel="icon"[^>]*>\n/, '');
+  const withoutScripts = (html) => html.replace(/<script[^>]*>.*?<\/script>\n?/gs, '');
+  const pages = {};
+  const single = readFileSync(singleFile, 'utf8');
+  const served = readFileSync(join(pageDir, 'index.html'), 'utf8');
+  for (const [name, change] of [['as built', (html) => html], ['no icon', withoutIcon],
+    ['no scripts', withoutScripts], ['no icon, no scripts', (html) => withoutIcon(withoutScripts(html))]]) {
+    const slug = name.replace(/[^a-z]+/g, '-');
+    mkdirSync(join(folder, `served-${slug}`));
+    for (const file of readdirSync(pageDir)) {
+      writeFileSync(join(folder, `served-${slug}`, file),
+          file === 'index.html' ? change(served) : readFileSync(join(pageDir, file)));
+    }
+    pages[`served page, ${name}`] = `served-${slug}/`;
+    writeFileSync(join(folder, `single-${slug}.html`), change(single));
+    pages[`single file, ${name}`] = `single-${slug}.html`;
+  }
+  return pages;
+}
+
+// Loads the bare page and the copies in turns in `engine`, and prints the
+// milestones of each: milliseconds from navigation, medians.
+async function breakdown(engine, urls) {
+  const names = Object.keys(urls);
+  const results = Object.fromEntries(names.map((name) => [name, []]));
+  for (const name of names) await engine.measure(urls[name], false);
+  for (let round = 0; round < rounds; ++round) {
+    const order = names.map((_, i) => names[(i + round) % names.length]);
+    if (round % 2) order.reverse();
+    for (const name of order) results[name].push(await engine.measure(urls[name], false));
+  }
+  const middle = (name, key) => {
+    const values = results[name].map((r) => r[key]).filter((v) => v !== undefined && v !== null);
+    return values.length ? median(values) : undefined;
+  };
+  console.log(`${engine.name}: ${await engine.version()}, ${rounds} loads of each, alternating; ` +
+    'milliseconds from navigation, medians.\n');
+  console.log('| page | first contentful paint | / bare | parsed (domInteractive) | ' +
+    'DOMContentLoaded | load |');
+  console.log('|---|---|---|---|---|---|');
+  const bare = middle('bare page', 'firstContentfulPaint');
+  for (const name of names) {
+    const cells = ['firstContentfulPaint', 'parsed', 'contentLoaded', 'loaded'].map(
+        (key) => middle(name, key)?.toFixed(1) ?? '–');
+    const fcp = middle(name, 'firstContentfulPaint');
+    console.log(`| ${name} | ${cells[0]} | ${(fcp / bare).toFixed(2)} | ${cells.slice(1).join(' | ')} |`);
+  }
+  console.log('');
+}
+
 // Each engine that is here, started; a missing one is said and left out.
 async function startEngine(name) {
   if (name === 'chromium') return puppeteerEngine('Chromium', await launch());
@@ -252,36 +314,54 @@ try {
     bare: bareServer.url,
     single: singleServer.url + singleFile.split('/').pop(),
   };
-  for (const name of engineNames) {
-    const engine = await startEngine(name);
-    if (typeof engine === 'string') {
-      console.log(`${name}: not measured, ${engine}.\n`);
-      continue;
+  if (process.argv.includes('--breakdown')) {
+    const pages = writeBreakdownPages(bareDir);
+    const breakdownUrls = {'bare page': bareServer.url};
+    for (const [name, path] of Object.entries(pages)) breakdownUrls[name] = bareServer.url + path;
+    for (const name of engineNames) {
+      const engine = await startEngine(name);
+      if (typeof engine === 'string') {
+        console.log(`${name}: not measured, ${engine}.\n`);
+        continue;
+      }
+      try {
+        await breakdown(engine, breakdownUrls);
+      } finally {
+        await engine.close();
+      }
     }
-    try {
-      await bench(engine, urls);
-    } finally {
-      await engine.close();
+  } else {
+    for (const name of engineNames) {
+      const engine = await startEngine(name);
+      if (typeof engine === 'string') {
+        console.log(`${name}: not measured, ${engine}.\n`);
+        continue;
+      }
+      try {
+        await bench(engine, urls);
+      } finally {
+        await engine.close();
+      }
     }
-  }
 
-  console.log('| file | bytes | gzip -9 |');
-  console.log('|---|---|---|');
-  let plain = 0;
-  let packed = 0;
-  for (const name of readdirSync(pageDir).sort()) {
-    const data = readFileSync(join(pageDir, name));
-    const gzip = gzipSync(data, {level: 9}).length;
-    plain += data.length;
-    packed += gzip;
-    console.log(`| page/${name} | ${data.length} | ${gzip} |`);
+    console.log('| file | bytes | gzip -9 |');
+    console.log('|---|---|---|');
+    let plain = 0;
+    let packed = 0;
+    for (const name of readdirSync(pageDir).sort()) {
+      const data = readFileSync(join(pageDir, name));
+      const gzip = gzipSync(data, {level: 9}).length;
+      plain += data.length;
+      packed += gzip;
+      console.log(`| page/${name} | ${data.length} | ${gzip} |`);
+    }
+    console.log(`| the served page in all | ${plain} | ${packed} |`);
+    const single = readFileSync(singleFile);
+    console.log(`| single/${singleFile.split('/').pop()} | ${single.length} | ` +
+      `${gzipSync(single, {level: 9}).length} |`);
+    const bare = readFileSync(join(bareDir, 'index.html'));
+    console.log(`| the bare page | ${bare.length} | ${gzipSync(bare, {level: 9}).length} |`);
   }
-  console.log(`| the served page in all | ${plain} | ${packed} |`);
-  const single = readFileSync(singleFile);
-  console.log(`| single/${singleFile.split('/').pop()} | ${single.length} | ` +
-    `${gzipSync(single, {level: 9}).length} |`);
-  const bare = readFileSync(join(bareDir, 'index.html'));
-  console.log(`| the bare page | ${bare.length} | ${gzipSync(bare, {level: 9}).length} |`);
 } finally {
   await browser.close();
   await pageServer.close();

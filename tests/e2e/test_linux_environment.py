@@ -18,6 +18,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
 from harness import CLOSE_LIMIT, DesktopTestCase, wait_until  # noqa: E402
 from test_linux_command_line import file_writes, session, toolkit_caches  # noqa: E402
@@ -184,4 +185,4 @@ class WithoutFonts(DesktopTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    verdict.main()

@@ -230,8 +230,8 @@ class WaylandWindow(unittest.TestCase):
         try:
             self.point_at((x + w // 2, y + h - 5))
         except Unanswered as error:
-            self.fail(f"the desktop is not ready: the compositor never sent {error.what}: "
-                      f"{self.since(error.since, 30)}")
+            self.fail(f"the program never read {error.what}: the desktop is not ready, or the "
+                      f"program does not read its events: {self.since(error.since, 30)}")
 
     def keep_log_on_failure(self):
         outcome = getattr(self, "_outcome", None)

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <map>
@@ -213,9 +214,62 @@ TEST_F(Window, EveryTextReadsUnderEachThemeItFollowsWhileRunning) {
                                    static_cast<std::uint8_t>(expected->background.blue)}));
             EXPECT_GE(drawn.contrast, layout::kTextContrast);
         }
+        // The frame's edge shows where the frame is (WCAG 1.4.11).
+        auto* frame = find<QWidget>("Frame1");
+        const QImage edge = frame->grab(QRect(0, 60, 1, 1)).toImage();
+        EXPECT_GE(
+            layout::contrastRatio(rgbOf(edge.pixel(0, 0)),
+                                  rgbOf(frame->grab(QRect(8, 106, 1, 1)).toImage().pixel(0, 0))),
+            layout::kControlContrast);
         EXPECT_EQ(box->palette().color(QPalette::Text), theme.text);
         EXPECT_GE(drawnText(box, QRect(4, 4, 420, 110)).contrast, layout::kTextContrast);
     }
+}
+
+// The parts that show what a control is stand out at 3 : 1 or more (WCAG
+// 1.4.11) where the window can choose their colour: each option's ring,
+// the slider's groove and handle, and the frame's edge, as drawn by Fusion.
+TEST_F(Window, RingsGrooveHandleAndEdgeShowUnderFusion) {
+    if (form->style()->name().compare("fusion", Qt::CaseInsensitive) != 0) {
+        GTEST_SKIP() << "the window's style is " << form->style()->name().toStdString();
+    }
+    // How the line met along `step` from `from` stands out from the colour
+    // there: the stronger of its first two pixels, the line and its
+    // anti-aliased side.
+    const auto firstEdge = [](const QImage& image, QPoint from, QPoint step, int length) {
+        const QRgb start = image.pixel(from);
+        double strongest = 1.0;
+        int seen = 0;
+        for (int i = 1; i < length && seen < 2; ++i) {
+            const QRgb pixel = image.pixel(from + i * step);
+            if (pixel != start || seen > 0) {
+                strongest = std::max(strongest, layout::contrastRatio(rgbOf(pixel), rgbOf(start)));
+                ++seen;
+            }
+        }
+        return strongest;
+    };
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        // Along the middle of the row, from its left end into the ring.
+        const QImage row = option(index)->grab().toImage();
+        EXPECT_GE(firstEdge(row, QPoint(0, row.height() / 2), QPoint(1, 0), 16),
+                  layout::kControlContrast);
+    }
+    // Down through the groove right of the handle, and across the handle's
+    // left side, from the window's colour.
+    const QImage shown = form->grab().toImage();
+    const QRect bar = slider()->geometry();
+    EXPECT_GE(firstEdge(shown, QPoint(bar.left() + 300, bar.top() - 2), QPoint(0, 1), 12),
+              layout::kControlContrast)
+        << "groove";
+    EXPECT_GE(firstEdge(shown, QPoint(bar.left() + 30, bar.top() + 5), QPoint(1, 0), 40),
+              layout::kControlContrast)
+        << "handle";
+    const QRect frame = find<QWidget>("Frame1")->geometry();
+    EXPECT_GE(firstEdge(shown, QPoint(frame.left() - 3, frame.top() + 60), QPoint(1, 0), 6),
+              layout::kControlContrast)
+        << "frame";
 }
 
 TEST_F(Window, FixedSizeWithoutMinimiseOrMaximise) {

@@ -64,6 +64,39 @@ foreach(i RANGE ${last})
 endforeach()
 list(JOIN shares ", " shares)
 
+# A C++ string literal of `text`.
+function(reference_literal out text)
+    string(REPLACE "\\" "\\\\" text "${text}")
+    string(REPLACE "\"" "\\\"" text "${text}")
+    set(${out} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+# "    {"id", "text"},\n" for each member of the object `member` of `json`.
+function(reference_texts out json member)
+    set(entries "")
+    string(JSON count LENGTH "${json}" ${member})
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+        string(JSON id MEMBER "${json}" ${member} ${i})
+        string(JSON text GET "${json}" ${member} ${id})
+        reference_literal(text "${text}")
+        string(APPEND entries "    {\"${id}\", ${text}},\n")
+    endforeach()
+    set(${out} "${entries}" PARENT_SCOPE)
+endfunction()
+
+reference_texts(captions "${json}" captions)
+reference_texts(accessibleNames "${json}" accessibleNames)
+
+set(descriptions "")
+string(JSON count LENGTH "${json}" selectedOptionDescriptions)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+    string(JSON description GET "${json}" selectedOptionDescriptions ${i})
+    reference_literal(description "${description}")
+    string(APPEND descriptions "    ${description},\n")
+endforeach()
+
 string(JSON tickMs GET "${json}" tickMs)
 string(JSON tickMarginMs GET "${json}" tickMarginMs)
 
@@ -121,6 +154,10 @@ inline constexpr Control kControls[] = {
 @controls@};
 
 inline constexpr int kShares[] = {@shares@};
+// What a screen reader is told of the selected option, by its index: its
+// share of the people.
+inline constexpr std::string_view kSelectedOptionDescriptions[] = {
+@descriptions@};
 inline constexpr int kTickMs = @tickMs@;
 // No suite waits longer for a tick than kTickMs and this: a slower timer fails.
 inline constexpr int kTickMarginMs = @tickMarginMs@;
@@ -148,6 +185,36 @@ constexpr const Control* find(std::string_view name, int index = -1) {
         }
     }
     return nullptr;
+}
+
+// A text of the control with the object name `id` ("Option1_2", "Frame1").
+struct ControlText {
+    std::string_view id;
+    std::string_view text;
+};
+
+// The captions that the frame, the option buttons and the label show.
+inline constexpr ControlText kCaptions[] = {
+@captions@};
+
+// The names that a screen reader gives the controls that show no caption.
+inline constexpr ControlText kAccessibleNames[] = {
+@accessibleNames@};
+
+// What a screen reader calls the control `id`: its own name, else its
+// caption; empty where the reference has neither.
+constexpr std::string_view accessibleName(std::string_view id) {
+    for (const ControlText& named : kAccessibleNames) {
+        if (named.id == id) {
+            return named.text;
+        }
+    }
+    for (const ControlText& captioned : kCaptions) {
+        if (captioned.id == id) {
+            return captioned.text;
+        }
+    }
+    return {};
 }
 
 // The control's rectangle in the window's client area: a control inside a

@@ -6,9 +6,9 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import {test} from 'node:test';
 
-import {audit, engine, findByRole, layoutTable, resize, servedPage, waitForTick} from './browser.mjs';
+import {audit, engine, findAllByRole, findByRole, notTested, reference, resize, servedPage,
+  waitForTick} from './browser.mjs';
 
-const table = layoutTable();
 let browser;
 let server;
 let page;
@@ -21,15 +21,26 @@ function flatten(node, into = []) {
   return into;
 }
 
-const options = [0, 1, 2, 3].map((index) => table.byId[`Option1_${index}`]);
-const tree = engine.name === 'chromium' ? {} : {skip: engine.lacks.accessibilityTree};
+// What assistive technology must be told, from the reference.
+const {captions, accessibleNames} = reference;
+const options = [0, 1, 2, 3].map((index) => ({id: `Option1_${index}`,
+  text: captions[`Option1_${index}`]}));
+// Where the driver gives no accessibility tree, what it does give: the
+// elements that the engine finds by role and name (Firefox's accessibility
+// locator, WebKit's computed role and name), their states as the document
+// holds them, from which the engine takes them, and their order in it,
+// which is the tree's order where nothing reorders it (no aria-owns).
+const tree = !engine.lacks.accessibilityTree;
+const fromDocument = (t) => {
+  if (!tree) t.diagnostic(`${engine.lacks.accessibilityTree}: found by role and name instead`);
+};
 
 test('each control is found by its role and name', async () => {
   const wanted = [
-    ['Frame1', 'group', table.byId.Frame1.text],
+    ['Frame1', 'group', captions.Frame1],
     ...options.map((option) => [option.id, 'radio', option.text]),
-    ['Slider1_0', 'slider', table.byId.Slider1_0.accessibleName],
-    ['Text1_0', 'textbox', table.byId.Text1_0.accessibleName],
+    ['Slider1_0', 'slider', accessibleNames.Slider1_0],
+    ['Text1_0', 'textbox', accessibleNames.Text1_0],
   ];
   for (const [id, role, name] of wanted) {
     const found = await findByRole(page, role, name);
@@ -37,57 +48,114 @@ test('each control is found by its role and name', async () => {
   }
 });
 
-test('four radio buttons named by their captions in a named group, one checked', tree, async () => {
-  const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
-  const group = nodes.find((node) => node.role === 'group');
-  assert.equal(group?.name, table.byId.Frame1.text);
-  const radios = flatten(group).filter((node) => node.role === 'radio');
-  assert.deepEqual(radios.map((node) => node.name), options.map((option) => option.text));
-  assert.deepEqual(radios.map((node) => node.checked), [true, false, false, false]);
+test('four radio buttons named by their captions in a named group, one checked', async (t) => {
+  fromDocument(t);
+  const group = await findByRole(page, 'group', captions.Frame1);
+  const groupId = await group?.evaluate((element) => element.id);
+  assert.equal(groupId, 'Frame1');
+  assert.equal((await findAllByRole(page, 'radio')).length, options.length);
+  // Each option: the radio button of its caption, in the group, checked or not.
+  const radios = async () => Promise.all(options.map(async (option) =>
+    (await findByRole(page, 'radio', option.text))?.evaluate((element) =>
+      [element.id, element.closest('fieldset')?.id, element.checked])));
+  const expected = (checked) => options.map((option, index) =>
+    [option.id, groupId, index === checked]);
+  assert.deepEqual(await radios(), expected(0));
+  if (tree) {
+    const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
+    const node = nodes.find((n) => n.role === 'group');
+    assert.equal(node?.name, captions.Frame1);
+    const named = flatten(node).filter((n) => n.role === 'radio');
+    assert.deepEqual(named.map((n) => n.name), options.map((option) => option.text));
+    assert.deepEqual(named.map((n) => n.checked), [true, false, false, false]);
+  }
 
   await page.click('#Option1_2');
-  const after = flatten(await page.accessibility.snapshot()).filter((n) => n.role === 'radio');
-  assert.deepEqual(after.map((node) => node.checked), [false, false, true, false]);
+  assert.deepEqual(await radios(), expected(2));
+  if (tree) {
+    const after = flatten(await page.accessibility.snapshot()).filter((n) => n.role === 'radio');
+    assert.deepEqual(after.map((node) => node.checked), [false, false, true, false]);
+  }
 });
 
-test('the slider and the text box have their names, the slider its value', tree, async () => {
+test('the slider and the text box have their names, the slider its value', async (t) => {
+  fromDocument(t);
   await page.click('#Option1_3');
-  const nodes = flatten(await page.accessibility.snapshot());
-  const slider = nodes.find((node) => node.role === 'slider');
-  assert.equal(slider?.name, table.byId.Slider1_0.accessibleName);
-  assert.deepEqual([slider.value, slider.valuemin, slider.valuemax], [45, 0, 100]);
-  const box = nodes.find((node) => node.role === 'textbox');
-  assert.equal(box?.name, table.byId.Text1_0.accessibleName);
-  assert.ok(box.readonly && box.multiline);
-  for (const name of [slider.name, box.name]) {
+  for (const name of [accessibleNames.Slider1_0, accessibleNames.Text1_0]) {
     assert.doesNotMatch(name, /[A-Za-z]/, 'a name for a pupil, not an object name');
   }
+  const slider = await findByRole(page, 'slider', accessibleNames.Slider1_0);
+  assert.deepEqual(await slider?.evaluate((element) =>
+    [element.valueAsNumber, Number(element.min), Number(element.max)]), [45, 0, 100]);
+  const box = await findByRole(page, 'textbox', accessibleNames.Text1_0);
+  assert.deepEqual(await box?.evaluate((element) => [element.readOnly, element.tagName]),
+      [true, 'TEXTAREA'], 'read only, of many lines');
+  if (tree) {
+    const nodes = flatten(await page.accessibility.snapshot());
+    const node = nodes.find((n) => n.role === 'slider');
+    assert.equal(node?.name, accessibleNames.Slider1_0);
+    assert.deepEqual([node.value, node.valuemin, node.valuemax], [45, 0, 100]);
+    const boxNode = nodes.find((n) => n.role === 'textbox');
+    assert.equal(boxNode?.name, accessibleNames.Text1_0);
+    assert.ok(boxNode.readonly && boxNode.multiline);
+  }
 });
 
-test('the tree reads top to bottom in both layouts, and the hidden text box is not in it', tree,
-    async () => {
-  for (const viewport of [{width: 800, height: 600}, {width: 360, height: 640}]) {
-    await resize(page, viewport);
-    await readsTopToBottom(`${viewport.width}x${viewport.height}`);
-  }
-  await resize(page, {width: 800, height: 600});
-});
+test('the tree reads top to bottom in both layouts, and the hidden text box is not in it',
+    async (t) => {
+      fromDocument(t);
+      for (const viewport of [{width: 800, height: 600}, {width: 360, height: 640}]) {
+        const what = `${viewport.width}x${viewport.height}`;
+        try {
+          await resize(page, viewport);
+        } catch (error) {
+          if (error.message !== engine.lacks.narrowViewport) throw error;
+          notTested(t, `the reading order at ${what}`, error.message);
+          continue;
+        }
+        await readsTopToBottom(what);
+      }
+      await resize(page, {width: 800, height: 600});
+    });
 
 async function readsTopToBottom(what) {
-  const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
-  const order = [
-    nodes.findIndex((node) => node.name === table.byId.Label1_0.text),
-    nodes.findIndex((node) => node.role === 'group'),
-    ...options.map((option) => nodes.findIndex((n) => n.role === 'radio' && n.name === option.text)),
-    nodes.findIndex((node) => node.role === 'slider'),
-    nodes.findIndex((node) => node.role === 'textbox'),
+  // One text box for assistive technology: the shown one.
+  const boxes = await findAllByRole(page, 'textbox');
+  assert.deepEqual(await Promise.all(boxes.map((box) => box.evaluate((element) => element.id))),
+      ['Text1_0'], what);
+  // The label (a text, which no role finds), the group, the options, the
+  // slider and the text box, each as found, in the document's order.
+  const found = [
+    await findByRole(page, 'group', captions.Frame1),
+    ...await Promise.all(options.map((option) => findByRole(page, 'radio', option.text))),
+    await findByRole(page, 'slider', accessibleNames.Slider1_0),
+    await findByRole(page, 'textbox', accessibleNames.Text1_0),
   ];
-  assert.ok(order.every((position) => position >= 0), `${what}: ${order}`);
-  assert.deepEqual(order, [...order].sort((a, b) => a - b), what);
-  assert.equal(nodes.filter((node) => node.role === 'textbox').length, 1, what);
-  const hidden = table.byId.Text1_1.text.slice(0, 40);
-  assert.ok(!nodes.some((node) => String(node.name ?? '').includes(hidden) ||
-      String(node.value ?? '').includes(hidden)), what);
+  const ids = await Promise.all(found.map((element) => element?.evaluate((e) => e.id)));
+  const order = ['Label1_0', ...ids];
+  const sorted = await page.evaluate((wanted) => wanted.slice().sort((a, b) => {
+    const [one, other] = [document.getElementById(a), document.getElementById(b)];
+    return one.compareDocumentPosition(other) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
+  }), order);
+  assert.deepEqual(sorted, ['Label1_0', 'Frame1', ...options.map((option) => option.id),
+    'Slider1_0', 'Text1_0'], what);
+  if (tree) {
+    const nodes = flatten(await page.accessibility.snapshot({interestingOnly: false}));
+    const positions = [
+      nodes.findIndex((node) => node.name === captions.Label1_0),
+      nodes.findIndex((node) => node.role === 'group'),
+      ...options.map((option) =>
+        nodes.findIndex((n) => n.role === 'radio' && n.name === option.text)),
+      nodes.findIndex((node) => node.role === 'slider'),
+      nodes.findIndex((node) => node.role === 'textbox'),
+    ];
+    assert.ok(positions.every((position) => position >= 0), `${what}: ${positions}`);
+    assert.deepEqual(positions, [...positions].sort((a, b) => a - b), what);
+    assert.equal(nodes.filter((node) => node.role === 'textbox').length, 1, what);
+    const hidden = reference.textLines.Text1_1[0].slice(0, 40);
+    assert.ok(!nodes.some((node) => String(node.name ?? '').includes(hidden) ||
+        String(node.value ?? '').includes(hidden)), what);
+  }
 }
 
 test('a button found by its role and name and pressed reaches the logic', async () => {
@@ -156,15 +224,18 @@ test('the selected option is described by its share, and only a new selection ch
       }
     });
 
-// The rules the window keeps, each on a line of its own in the docs:
-// "- `rule`: why, and what the page does instead", or "- `rule` (in the
-// window's own layout): ..." for a rule that the column keeps.
-const kept = readFileSync(new URL('../../docs/accessibility.md', import.meta.url), 'utf8')
-    .split('\n').map((line) => line.match(/^- `([a-z0-9-]+)`( \(in the window's own layout\))?: \S/))
+// The rules the window keeps, in their section of the docs, each on a line
+// of its own: "- `rule`: why, and what the page does instead", or "- `rule`
+// (in the window's own layout): ..." for a rule that the column keeps. The
+// section may list none.
+const docs = readFileSync(new URL('../../docs/accessibility.md', import.meta.url), 'utf8');
+const section = docs.split(/^## /m).find((part) => part.startsWith('Rules the window keeps\n'));
+const kept = (section ?? '').split('\n')
+    .map((line) => line.match(/^- `([a-z0-9-]+)`( \(in the window's own layout\))?: \S/))
     .filter(Boolean).map((match) => ({rule: match[1], windowOnly: Boolean(match[2])}));
 
 test('the audit finds nothing but the rules the window keeps, in both layouts', async (t) => {
-  assert.ok(kept.length > 0, 'the list of rules the window keeps');
+  assert.ok(section, 'the section of the rules the window keeps');
   // The column on a phone with touch, and on a low window where the engine
   // cannot make a phone's viewport.
   const states = [
@@ -179,7 +250,7 @@ test('the audit finds nothing but the rules the window keeps, in both layouts', 
       await reach();
     } catch (error) {
       if (error.message !== engine.lacks.narrowViewport) throw error;
-      t.diagnostic(`${state}: ${error.message}`);
+      notTested(t, `the audit ${state}`, error.message);
       continue;
     }
     const excused = kept.filter((rule) => layout === 'window' || !rule.windowOnly)

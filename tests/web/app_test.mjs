@@ -9,7 +9,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {launch, layoutTable, openPage, serve} from './browser.mjs';
+import {launch, layoutTable, openPage, serve, waitForTick} from './browser.mjs';
 
 const table = layoutTable();
 const shipped = process.env.MEMORY_TYPES_PAGE_DIR;
@@ -146,9 +146,8 @@ async function worksWithItsTimer(page, index, share, label = table.byId.Label1_0
   assert.equal(await step('the slider read', page.$eval('#Slider1_0', (slider) => slider.value)),
       share);
   await step('the slider set', page.$eval('#Slider1_0', (slider) => { slider.value = '90'; }));
-  await step(`the slider back at ${share} within a tick`, page.waitForFunction(
-      (wanted) => document.getElementById('Slider1_0').value === wanted,
-      {timeout: 5000, polling: 5}, share));
+  await step(`the slider back at ${share} within a tick`, waitForTick(page,
+      (wanted) => document.getElementById('Slider1_0').value === wanted, share));
   assert.equal(await step('the label read', labelText(page)), label);
   assert.deepEqual(page.pageErrors, []);
 }

@@ -4,22 +4,27 @@
 //
 // MEMORY_TYPES_ENGINE picks the engine: chromium (the default) and firefox
 // are driven by puppeteer-core, over the DevTools protocol and over WebDriver
-// BiDi; webkit by WebKitWebDriver and MiniBrowser on an Xvfb of its own.
+// BiDi; webkit by selenium-webdriver through WebKitWebDriver, with
+// MiniBrowser on an Xvfb of its own.
 // Each gives the suites the same page: the part of puppeteer's Page that
 // they use. What an engine's driver cannot show is in `engine.lacks`, and a
 // suite says so in its output rather than pass in silence.
 
 import {execFileSync, spawn} from 'node:child_process';
+import {EventEmitter} from 'node:events';
 import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync} from 'node:fs';
 import {createServer} from 'node:http';
-import {createServer as createNetServer} from 'node:net';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize, sep} from 'node:path';
-import {inflateSync} from 'node:zlib';
 
 import {after, before} from 'node:test';
 
+import pixelmatch from 'pixelmatch';
+import {PNG} from 'pngjs';
 import puppeteer from 'puppeteer-core';
+import {Builder, By, Key} from 'selenium-webdriver';
+import {findFreePort} from 'selenium-webdriver/net/portprober.js';
+import {DriverService} from 'selenium-webdriver/remote/index.js';
 
 export const engineName = process.env.MEMORY_TYPES_ENGINE || 'chromium';
 
@@ -32,14 +37,17 @@ const lacking = {
   webkit: {
     accessibilityTree: 'WebKitWebDriver gives each element\'s computed role and name, ' +
         'not the accessibility tree',
-    console: 'WebKitWebDriver collects no console messages: the page\'s console is read ' +
-        'from within the page, from the time the driver reaches it',
+    console: 'WebKitWebDriver collects no console messages: the page\'s console, errors ' +
+        'and refusals are heard from within the page, from the time the driver reaches it; ' +
+        'a style sheet refused while it loaded is one that has no sheet',
     requests: 'WebKitWebDriver reports no requests: the server\'s log and the page\'s own ' +
         'resource timing stand for them',
     offline: 'WebKitWebDriver cannot take the browser off the network',
     deviceScale: 'WebKitWebDriver cannot change the screen\'s pixels to the point',
     narrowViewport: 'MiniBrowser\'s window is never narrower than its tool bar: no viewport ' +
         'below about 450 pixels across',
+    colourSchemes: 'WebKitGTK takes its colour scheme from the GTK theme of MiniBrowser\'s ' +
+        'desktop, which WebKitWebDriver does not set: no dark scheme or forced colours here',
     touch: 'WebKitGTK\'s pointer is the X server\'s mouse, and WebKitWebDriver emulates no ' +
         'touch screen',
     minimumFontSize: 'MiniBrowser takes no minimum font size on its command line and ' +
@@ -94,8 +102,11 @@ export function miniBrowserPath() {
 }
 
 // A reader's settings that a browser takes at its start: `minimumFontSize`
-// (in pixels) and `coarsePointer` (a touch screen as the primary pointer;
-// Chromium's pages are given it with their viewport, `hasTouch`).
+// (in pixels), `coarsePointer` (a touch screen as the primary pointer;
+// Chromium's pages are given it with their viewport, `hasTouch`), and in
+// Firefox `colourScheme` ('light' or 'dark') and `forcedColours` (the
+// reader's own colours in place of the page's, as a high-contrast theme
+// gives them; Chromium's driver emulates both for a page).
 async function launchChromium({minimumFontSize} = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'memory-types-chromium-'));
   const args = [
@@ -125,7 +136,7 @@ async function launchChromium({minimumFontSize} = {}) {
   return browser;
 }
 
-async function launchFirefox({minimumFontSize, coarsePointer} = {}) {
+async function launchFirefox({minimumFontSize, coarsePointer, colourScheme, forcedColours} = {}) {
   const prefs = {};
   if (minimumFontSize) {
     for (const script of ['x-cyrillic', 'x-western']) {
@@ -134,6 +145,11 @@ async function launchFirefox({minimumFontSize, coarsePointer} = {}) {
   }
   // The pointer's capabilities: 1 is coarse, without hover.
   if (coarsePointer) prefs['ui.primaryPointerCapabilities'] = 1;
+  if (colourScheme) {
+    prefs['layout.css.prefers-color-scheme.content-override'] = colourScheme === 'dark' ? 0 : 1;
+  }
+  // Always the reader's colours, which is what forced colours are to a page.
+  if (forcedColours) prefs['browser.display.document_color_use'] = 2;
   // puppeteer makes (and removes) a profile of its own, with the updates,
   // telemetry and other services of the browser turned off.
   return puppeteer.launch({
@@ -152,34 +168,20 @@ export async function launch(name = engineName, settings = {}) {
   if (name === 'firefox') return launchFirefox(settings);
   if (name === 'webkit' && settings.minimumFontSize) throw new Error(engine.lacks.minimumFontSize);
   if (name === 'webkit' && settings.coarsePointer) throw new Error(engine.lacks.touch);
+  if (name === 'webkit' && (settings.colourScheme || settings.forcedColours)) {
+    throw new Error(engine.lacks.colourSchemes);
+  }
   if (name === 'webkit') return WebKitBrowser.launch();
   throw new Error(`no engine ${name}`);
 }
 
 // --- WebKit -------------------------------------------------------------
-
-const freePort = () => new Promise((resolve, reject) => {
-  const probe = createNetServer();
-  probe.once('error', reject);
-  probe.listen(0, '127.0.0.1', () => {
-    const {port} = probe.address();
-    probe.close(() => resolve(port));
-  });
-});
-
-// Waits for `ready` to hold, asking every 20 ms, for `limit` ms at most.
-async function until(ready, limit, what) {
-  const end = Date.now() + limit;
-  for (;;) {
-    try {
-      if (await ready()) return;
-    } catch {
-      // not yet
-    }
-    if (Date.now() > end) throw new Error(`${what}: not within ${limit} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
+//
+// selenium-webdriver speaks WebDriver to WebKitWebDriver; what that driver
+// does not give, the page's console and the clicks of a real pointer, comes
+// from within the page and from xdotool. (MiniBrowser would write the
+// console to its standard error, but not for the private session that
+// automation gives it.)
 
 // An Xvfb on a display number that it picks itself (-displayfd).
 async function startXvfb() {
@@ -200,10 +202,11 @@ async function startXvfb() {
 }
 
 const keyNames = {
-  Backspace: '\uE003', Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009',
-  Alt: '\uE00A', Escape: '\uE00C', Space: '\uE00D', PageUp: '\uE00E', PageDown: '\uE00F',
-  End: '\uE010', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014',
-  ArrowDown: '\uE015',
+  Backspace: Key.BACK_SPACE, Tab: Key.TAB, Enter: Key.ENTER, Shift: Key.SHIFT,
+  Control: Key.CONTROL, Alt: Key.ALT, Escape: Key.ESCAPE, Space: Key.SPACE,
+  PageUp: Key.PAGE_UP, PageDown: Key.PAGE_DOWN, End: Key.END, Home: Key.HOME,
+  ArrowLeft: Key.ARROW_LEFT, ArrowUp: Key.ARROW_UP, ArrowRight: Key.ARROW_RIGHT,
+  ArrowDown: Key.ARROW_DOWN,
 };
 const keyOf = (name) => keyNames[name] ?? name;
 
@@ -213,11 +216,12 @@ const keyOf = (name) => keyNames[name] ?? name;
 const callScript = (fn) =>
   typeof fn === 'string' ? fn : `return (${fn}).apply(null, arguments);`;
 
-// In the page: what it writes to its console and the errors it meets, from
-// the time this runs.
+// In the page: what it writes to its console, the errors it meets and what
+// its policy refuses, from the time this runs; and the inline style sheets
+// that the policy refused before (WebKit makes no sheet of them).
 function listenInPage() {
   if (window.memoryTypesHeard) return;
-  const heard = window.memoryTypesHeard = {lines: [], errors: []};
+  const heard = window.memoryTypesHeard = {lines: [], errors: [], refused: []};
   for (const level of ['log', 'info', 'warn', 'error', 'debug']) {
     const original = console[level];
     console[level] = function(...args) {
@@ -227,13 +231,19 @@ function listenInPage() {
   }
   window.addEventListener('error', (event) => heard.errors.push(String(event.message)));
   window.addEventListener('unhandledrejection', (event) => heard.errors.push(String(event.reason)));
-  document.addEventListener('securitypolicyviolation',
-      (event) => heard.errors.push(`${event.violatedDirective} blocked ${event.blockedURI}`));
+  document.addEventListener('securitypolicyviolation', (event) => heard.refused.push([
+    !event.blockedURI || event.blockedURI === 'inline' ? 'an inline element' : event.blockedURI,
+    event.violatedDirective]));
+  for (const style of document.querySelectorAll('style')) {
+    if (!style.sheet) heard.refused.push(['an inline element', 'style-src-elem']);
+  }
 }
 
-class WebKitPage {
+class WebKitPage extends EventEmitter {
   constructor(browser) {
+    super();
     this.browser = browser;
+    this.driver = browser.driver;
     this.size = {width: 800, height: 600};
     this.url = null;
     this.held = [];
@@ -242,30 +252,32 @@ class WebKitPage {
       press: (key) => page.keys([...page.held, key]),
       down: async (key) => { page.held.push(key); },
       up: async (key) => { page.held = page.held.filter((held) => held !== key); },
-      type: (text) => page.actions([...text].flatMap((c) => [
-        {type: 'keyDown', value: c}, {type: 'keyUp', value: c}])),
+      type: async (text) => {
+        const actions = page.driver.actions({async: true});
+        for (const c of text) actions.keyDown(c).keyUp(c);
+        await actions.perform();
+      },
     };
     this.mouse = {click: (x, y) => page.pointerClick(x, y)};
   }
 
-  command(method, path, body) {
-    return this.browser.command(method, path, body);
-  }
-
-  on() {
-    // No events from this driver: see engine.lacks.
+  // What the page has heard since the last time, told to its listeners as
+  // puppeteer tells its page's: 'console', 'pageerror' and, of its own,
+  // 'refused'.
+  async drain() {
+    const heard = await this.execute(`const heard = window.memoryTypesHeard;
+      return heard ? {lines: heard.lines.splice(0), errors: heard.errors.splice(0),
+        refused: heard.refused.splice(0)} : null;`);
+    for (const line of heard?.lines ?? []) this.emit('console', {text: () => line});
+    for (const error of heard?.errors ?? []) this.emit('pageerror', new Error(error));
+    for (const [what, directive] of heard?.refused ?? []) this.emit('refused', what, directive);
   }
 
   async keys(names) {
-    const down = names.map((name) => ({type: 'keyDown', value: keyOf(name)}));
-    const up = names.slice().reverse().map((name) => ({type: 'keyUp', value: keyOf(name)}));
-    await this.actions([...down, ...up]);
-  }
-
-  async actions(keyActions) {
-    await this.command('POST', 'actions',
-        {actions: [{type: 'key', id: 'keyboard', actions: keyActions}]});
-    await this.command('DELETE', 'actions');
+    const actions = this.driver.actions({async: true});
+    for (const name of names) actions.keyDown(keyOf(name));
+    for (const name of names.slice().reverse()) actions.keyUp(keyOf(name));
+    await actions.perform();
   }
 
   // A click of the X pointer at the viewport's point (x, y): WebKitWebDriver's
@@ -285,8 +297,8 @@ class WebKitPage {
         {timeout: 10000}, heard);
   }
 
-  async execute(script, args = []) {
-    return this.command('POST', 'execute/sync', {script, args});
+  execute(script, args = []) {
+    return this.driver.executeScript(script, ...args);
   }
 
   evaluate(fn, ...args) {
@@ -295,14 +307,14 @@ class WebKitPage {
 
   $eval(selector, fn, ...args) {
     return this.execute(`const element = document.querySelector(arguments[0]);
+      if (!element) throw new Error('no element ' + arguments[0]);
       return (${fn}).apply(null, [element, ...Array.prototype.slice.call(arguments, 1)]);`,
     [selector, ...args]);
   }
 
   async $(selector) {
-    const found = await this.command('POST', 'element', {using: 'css selector', value: selector})
-        .catch(() => null);
-    return found && new WebKitElement(this, Object.values(found)[0]);
+    const [found] = await this.driver.findElements(By.css(selector));
+    return found ? new WebKitElement(this, found) : null;
   }
 
   async focus(selector) {
@@ -312,31 +324,37 @@ class WebKitPage {
   // A click at the middle of the element, as puppeteer's.
   async click(selector) {
     const middle = await this.$eval(selector, (element) => {
-      if (!element) return null;
       element.scrollIntoView({block: 'nearest', inline: 'nearest'});
       const rect = element.getBoundingClientRect();
       return [rect.left + rect.width / 2, rect.top + rect.height / 2];
     });
-    if (!middle) throw new Error(`no element ${selector}`);
     await this.pointerClick(...middle);
   }
 
-  // Waits in the page for `fn` to return something true, as puppeteer's does.
+  // Waits in the page for `fn` to return (or resolve to) something true, as
+  // puppeteer's does: an exception that `fn` throws fails the wait at once,
+  // and a timeout of 0 waits as long as the driver lets a script run.
   async waitForFunction(fn, {timeout = 30000, polling = 10} = {}, ...args) {
-    const found = await this.execute(`const args = arguments;
+    const outcome = await this.execute(`const args = arguments;
       return new Promise((resolve) => {
-        const end = Date.now() + ${timeout};
-        const ask = () => {
+        const end = ${timeout} > 0 ? performance.now() + ${timeout} : Infinity;
+        const ask = async () => {
           let value;
-          try { value = (${fn}).apply(null, args); } catch (error) { value = false; }
+          try {
+            value = await (${fn}).apply(null, args);
+          } catch (error) {
+            resolve({error: String(error) + '\\n' + (error && error.stack || '')});
+            return;
+          }
           if (value) resolve({value});
-          else if (Date.now() > end) resolve(null);
+          else if (performance.now() > end) resolve({late: true});
           else setTimeout(ask, ${polling});
         };
         ask();
       });`, args);
-    if (!found) throw new Error(`waitForFunction: not within ${timeout} ms`);
-    return found.value;
+    if (outcome.error) throw new Error(`waitForFunction: ${outcome.error}`);
+    if (outcome.late) throw new Error(`waitForFunction: not within ${timeout} ms`);
+    return outcome.value;
   }
 
   async goto(url) {
@@ -344,7 +362,7 @@ class WebKitPage {
     if (!await this.browser.setViewport(this.size.width, this.size.height)) {
       throw new Error(engine.lacks.narrowViewport);
     }
-    await this.command('POST', 'url', {url});
+    await this.driver.get(url);
     await this.execute(`(${listenInPage})()`);
   }
 
@@ -366,45 +384,40 @@ class WebKitPage {
   }
 
   async title() {
-    return this.evaluate(() => document.title);
-  }
-
-  async heard() {
-    return (await this.evaluate(() => window.memoryTypesHeard)) ?? {lines: [], errors: []};
+    return this.driver.getTitle();
   }
 
   async screenshot({encoding = 'binary'} = {}) {
     // What the page last changed may not be drawn yet: two frames first.
     await this.execute(`return new Promise((resolve) =>
       requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))));`);
-    const data = await this.command('GET', 'screenshot');
+    const data = await this.driver.takeScreenshot();
     return encoding === 'base64' ? data : Buffer.from(data, 'base64');
   }
 
   async close() {
     this.url = null;
-    await this.command('POST', 'url', {url: 'about:blank'});
+    await this.driver.get('about:blank');
   }
 }
 
 class WebKitElement {
-  constructor(page, id) {
+  constructor(page, element) {
     this.page = page;
-    this.id = id;
+    this.element = element;
   }
 
   evaluate(fn, ...args) {
-    return this.page.execute(callScript(fn), [
-      {'element-6066-11e4-a52e-4f735466cecf': this.id}, ...args]);
+    return this.page.execute(callScript(fn), [this.element, ...args]);
   }
 
   // What assistive technology is told of the element.
   role() {
-    return this.page.command('GET', `element/${this.id}/computedrole`);
+    return this.element.getAriaRole();
   }
 
   name() {
-    return this.page.command('GET', `element/${this.id}/computedlabel`);
+    return this.element.getAccessibleName();
   }
 }
 
@@ -424,25 +437,24 @@ class WebKitBrowser {
 
   async start() {
     this.xvfb = await startXvfb();
-    const port = await freePort();
-    this.base = `http://127.0.0.1:${port}`;
-    this.driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'],
-        {env: {...process.env, DISPLAY: this.xvfb.display}, stdio: ['ignore', 'ignore', 'pipe']});
-    this.driverErrors = '';
-    this.driver.stderr.on('data', (data) => { this.driverErrors += data; });
-    await until(async () => (await (await fetch(`${this.base}/status`)).json()).value.ready,
-        10000, 'WebKitWebDriver');
-    const created = await this.request('POST', '/session', {capabilities: {alwaysMatch: {
+    const env = {...process.env, DISPLAY: this.xvfb.display};
+    const port = await findFreePort('127.0.0.1');
+    this.service = new DriverService('WebKitWebDriver', {port, hostname: '127.0.0.1', env,
+      args: [`--port=${port}`, '--host=127.0.0.1'], stdio: ['ignore', 'ignore', 'inherit']});
+    const address = await this.service.start(10000);
+    this.command = await this.service.command_;
+    this.driver = await new Builder().usingServer(address).withCapabilities({
       'browserName': 'MiniBrowser',
-      'webkitgtk:browserOptions': {binary: miniBrowserPath(), args: ['--automation']},
-    }}});
-    this.session = created.sessionId;
-    await this.command('POST', 'timeouts', {script: 120000, pageLoad: 30000});
+      'webkitgtk:browserOptions': {
+        binary: miniBrowserPath(),
+        args: ['--automation'],
+      },
+    }).build();
+    await this.driver.manage().setTimeouts({script: 120000, pageLoad: 30000});
     this.chrome = null;
     // With no window manager, the window would not have the keyboard's focus,
     // and WebKit draws no focus ring in a view that does not: the window is
     // given it, and a click of the X pointer into the view passes it on.
-    const env = {...process.env, DISPLAY: this.xvfb.display};
     // (xdotool's --sync waits without end: a limit of its own for each.)
     const [window] = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class',
       'MiniBrowser'], {env, encoding: 'utf8', timeout: 30000}).trim().split('\n');
@@ -450,52 +462,45 @@ class WebKitBrowser {
       window, '10', '200', 'click', '1'], {env, timeout: 30000});
   }
 
-  async request(method, path, body) {
-    const response = await fetch(this.base + path, {method,
-      headers: {'Content-Type': 'application/json'},
-      body: body === undefined ? undefined : JSON.stringify(body)});
-    const answer = await response.json();
-    if (!response.ok) {
-      throw new Error(`WebKitWebDriver ${method} ${path}: ${answer.value?.error}: ` +
-          `${answer.value?.message}`);
-    }
-    return answer.value;
-  }
-
-  command(method, path, body) {
-    return this.request(method, `/session/${this.session}/${path}`,
-        method === 'POST' ? body ?? {} : undefined);
-  }
-
   // Where the viewport's top left corner is on the X screen: the window's
   // chrome is its tool bar above the view.
   async viewportOnScreen() {
-    const rect = await this.command('GET', 'window/rect');
+    const rect = await this.driver.manage().window().getRect();
     return [rect.x + this.chrome[0], rect.y + this.chrome[1]];
   }
 
   // Makes the window's viewport `width` by `height`; false if the window
   // cannot be that narrow or that low (engine.lacks.narrowViewport).
   async setViewport(width, height) {
-    const viewport = () => this.command('POST', 'execute/sync',
-        {script: 'return [innerWidth, innerHeight]', args: []});
+    const window = this.driver.manage().window();
+    const viewport = () => this.driver.executeScript('return [innerWidth, innerHeight]');
     if (!this.chrome) {
-      const rect = await this.command('GET', 'window/rect');
+      const rect = await window.getRect();
       const [innerWidth, innerHeight] = await viewport();
       this.chrome = [rect.width - innerWidth, rect.height - innerHeight];
     }
     const wanted = {width: width + this.chrome[0], height: height + this.chrome[1]};
-    const rect = await this.command('POST', 'window/rect', wanted);
+    await window.setRect(wanted);
+    const rect = await window.getRect();
     if (rect.width !== wanted.width || rect.height !== wanted.height) return false;
-    // The page hears of its new size a little later than the window has it.
-    let inner = [];
-    await until(async () => {
-      inner = await viewport();
-      return inner[0] === width && inner[1] === height;
-    }, 10000, `a viewport of ${width}x${height} (${inner})`);
-    // Its resize handlers have run before the next frame.
-    await this.command('POST', 'execute/sync', {args: [], script: `return new Promise((resolve) =>
-      requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))));`});
+    // The page hears of its new size a little later than the window has it,
+    // and its resize handlers have run before the next frame.
+    await this.driver.executeScript(`return new Promise((resolve) => {
+      const end = performance.now() + 10000;
+      const ask = () => {
+        if (innerWidth === arguments[0] && innerHeight === arguments[1] ||
+            performance.now() > end) {
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+        } else {
+          setTimeout(ask, 20);
+        }
+      };
+      ask();
+    });`, width, height);
+    const inner = await viewport();
+    if (inner[0] !== width || inner[1] !== height) {
+      throw new Error(`a viewport of ${width}x${height}: ${inner} within 10000 ms`);
+    }
     return true;
   }
 
@@ -509,17 +514,19 @@ class WebKitBrowser {
   }
 
   async version() {
-    return `WebKitGTK ${execFileSync(miniBrowserPath(), ['--version'], {encoding: 'utf8',
-      env: {...process.env, DISPLAY: this.xvfb.display}}).trim()}`;
+    return `WebKitGTK ${(await this.driver.getCapabilities()).getBrowserVersion()}`;
   }
 
   async close() {
-    if (this.session) await this.request('DELETE', `/session/${this.session}`).catch(() => {});
-    this.session = null;
-    for (const child of [this.driver, this.xvfb?.process]) {
-      if (!child || child.exitCode !== null) continue;
-      const ended = new Promise((resolve) => child.once('exit', resolve));
-      child.kill();
+    await this.driver?.quit().catch(() => {});
+    this.driver = null;
+    // The service's kill sends the signal; the driver is waited for.
+    await this.service?.kill();
+    await this.command?.result();
+    const xvfb = this.xvfb?.process;
+    if (xvfb && xvfb.exitCode === null) {
+      const ended = new Promise((resolve) => xvfb.once('exit', resolve));
+      xvfb.kill();
       await ended;
     }
   }
@@ -580,11 +587,10 @@ export function layoutTable() {
 // A new page of `browser` (or of a browser context) at `url`, with what it
 // writes to the console, its errors, what its policy refused and every
 // request it makes recorded where the driver tells them; resolves once the
-// window is there (the text box has the focus). Where the driver can say
-// so, an error of the page, or a script or style sheet that its policy
-// refuses, while it loads fails at once, saying what it was, rather than
-// when the wait runs out. `offline` cuts the page off the network before it
-// loads.
+// window is there (the text box has the focus). An error of the page, or a
+// script or style sheet that its policy refuses, while it loads fails at
+// once, saying what it was, rather than when the wait runs out. `offline`
+// cuts the page off the network before it loads.
 export async function openPage(browser, url, {viewport = {width: 800, height: 600},
   offline = false} = {}) {
   const page = await browser.newPage();
@@ -595,7 +601,13 @@ export async function openPage(browser, url, {viewport = {width: 800, height: 60
   page.refused = [];
   page.requests = [];
   let failLoad;
-  const loadFailed = new Promise((resolve, reject) => { failLoad = reject; });
+  let loadError = null;
+  const loadFailed = new Promise((resolve, reject) => {
+    failLoad = (error) => {
+      loadError ??= error;
+      reject(error);
+    };
+  });
   loadFailed.catch(() => {});  // only while loading does anyone wait for it
   page.on('console', (message) => page.consoleLines.push(message.text()));
   page.on('pageerror', (error) => {
@@ -609,15 +621,20 @@ export async function openPage(browser, url, {viewport = {width: 800, height: 60
   });
   page.on('request', (request) => page.requests.push(request.url()));
   // A script or style sheet refused is the page's own that does not run; an
-  // icon refused is one that the browser asked for by itself. (WebKit's
-  // driver can run nothing in a page before the page's own script.)
-  if (page.exposeFunction && page.evaluateOnNewDocument) {
-    await page.exposeFunction('memoryTypesRefused', (what, directive) => {
-      page.refused.push(`${what} (${directive})`);
-      if (/^(script|style)-src/.test(directive)) {
-        failLoad(new Error(`the page's policy refused ${what} (${directive})`));
-      }
-    });
+  // icon refused is one that the browser asked for by itself. puppeteer's
+  // pages hear the violation events from before the page's own script;
+  // WebKit's page tells what it heard once the driver reaches it
+  // (engine.lacks.console).
+  const refused = (what, directive) => {
+    page.refused.push(`${what} (${directive})`);
+    if (/^(script|style)-src/.test(directive)) {
+      failLoad(new Error(`the page's policy refused ${what} (${directive})`));
+    }
+  };
+  if (page instanceof WebKitPage) {
+    page.on('refused', refused);
+  } else {
+    await page.exposeFunction('memoryTypesRefused', refused);
     await page.evaluateOnNewDocument(() => {
       document.addEventListener('securitypolicyviolation', (event) => {
         const what = !event.blockedURI || event.blockedURI === 'inline' ? 'an inline element'
@@ -631,6 +648,8 @@ export async function openPage(browser, url, {viewport = {width: 800, height: 60
         () => document.activeElement?.id === 'Text1_0', {timeout: 10000})),
     loadFailed,
   ]);
+  await page.drain?.();
+  if (loadError) throw loadError;
   return page;
 }
 
@@ -647,6 +666,50 @@ export async function waitForTick(page, predicate, ...args) {
       {timeout: reference.tickMs + reference.tickMarginMs, polling: 5}, ...args);
 }
 
+// The timer's period as the page shows it: the slider is moved away from
+// `share` at once each time it comes back, `count` times, and the times at
+// which it is seen back (by the page's own clock, looking every few
+// milliseconds) give the intervals between ticks. Their median, which a tick
+// that a busy machine runs late moves little, in milliseconds.
+export async function tickPeriod(page, share, count = 12) {
+  const times = await page.evaluate((wanted, n) => new Promise((resolve, reject) => {
+    const slider = document.getElementById('Slider1_0');
+    const away = wanted === '0' ? '1' : '0';
+    const seen = [];
+    const end = performance.now() + n * 1000;
+    slider.value = away;
+    const look = () => {
+      if (slider.value === wanted) {
+        seen.push(performance.now());
+        slider.value = away;
+        if (seen.length === n + 1) {
+          resolve(seen);
+          return;
+        }
+      }
+      if (performance.now() > end) reject(new Error(`${seen.length} ticks in ${n} s`));
+      else setTimeout(look, 1);
+    };
+    look();
+  }), String(share), count);
+  const intervals = times.slice(1).map((time, i) => time - times[i]).sort((a, b) => a - b);
+  return intervals[Math.floor(intervals.length / 2)];
+}
+
+// How far the median interval may lie from the reference's tick: a quarter
+// of it, which a period of one and a half ticks is well outside.
+export const tickTolerance = reference.tickMs / 4;
+
+// Says that `what` of test `t` could not be tested, and why: in its output
+// as it comes, and as the test's skip (all of its reasons), which
+// verdict.mjs turns into the suite's skip once all else has passed. The
+// rest of the test still runs, and a failure still fails it.
+export function notTested(t, what, why) {
+  t.diagnostic(`not tested: ${what}: ${why}`);
+  t.notTested = [...t.notTested ?? [], `${what}: ${why}`];
+  t.skip(t.notTested.join('; '));
+}
+
 // Where `move` takes the slider from `share`.
 export function sliderTarget(move, share) {
   return move.to ?? share + move.by;
@@ -654,21 +717,48 @@ export function sliderTarget(move, share) {
 
 // The element that assistive technology finds by `role` and `name`, or
 // null: puppeteer asks the engine's accessibility tree; WebKit's driver is
-// asked for the computed role and name of each element of the window.
+// asked for the computed role and name of each element of the window that
+// is not inert (an inert element is not told to assistive technology at
+// all). A driver's error is the test's error, not a control not found.
 export async function findByRole(page, role, name) {
   if (engine.name !== 'webkit') return page.$(`aria/${name}[role="${role}"]`);
-  const count = await page.evaluate(() => {
-    const all = document.querySelectorAll('#MainForm *, dialog, dialog *');
-    all.forEach((element, i) => element.setAttribute('data-probe', String(i)));
-    return all.length;
-  });
-  for (let i = 0; i < count; ++i) {
-    const element = await page.$(`[data-probe="${i}"]`);
-    // The driver fails to tell of some elements, those of an inert window.
-    const told = await Promise.all([element.role(), element.name()]).catch(() => []);
-    if (told[0] === role && told[1] === name) return element;
+  for (const element of await told(page)) {
+    if (element.told.role === role && element.told.name === name) return element;
   }
   return null;
+}
+
+// The elements of the window and of a dialog in WebKit's page, each with
+// the role and name that the driver tells of it. The driver fails to tell
+// of an element that is not in the accessibility tree: one that is not
+// shown, or inert, is left out so; for any other, its error is the test's.
+async function told(page) {
+  const elements = await page.execute(`return Array.from(
+      document.querySelectorAll('#MainForm *, dialog, dialog *'))
+    .map((element) => [element, element.checkVisibility() && !element.closest('[inert]')]);`);
+  const found = [];
+  for (const [handle, shown] of elements) {
+    const element = new WebKitElement(page, handle);
+    try {
+      element.told = {role: await element.role(), name: await element.name()};
+    } catch (error) {
+      if (shown) throw error;
+      continue;
+    }
+    found.push(element);
+  }
+  return found;
+}
+
+// Every element that assistive technology finds by `role`, in the
+// document's order.
+export async function findAllByRole(page, role) {
+  if (engine.name !== 'webkit') return page.$$(`aria/[role="${role}"]`);
+  const found = [];
+  for (const element of await told(page)) {
+    if (element.told.role === role) found.push(element);
+  }
+  return found;
 }
 
 const axeSource = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url),
@@ -696,64 +786,43 @@ export async function audit(page) {
   });
 }
 
-// What the page wrote to its console and the errors it met, as far as the
-// engine's driver can tell (engine.lacks.console).
+// What the page wrote to its console and the errors it met, up to now.
 export async function heard(page) {
-  if (!page.heard) return {lines: page.consoleLines, errors: page.pageErrors};
-  return page.heard();
+  await page.drain?.();
+  return {lines: page.consoleLines, errors: page.pageErrors};
 }
 
-// The pixels of a PNG (8 bits to a channel, not interlaced) as
-// {width, height, at(x, y) -> [red, green, blue]}.
+// The pixels of a PNG as {width, height, data (RGBA), at(x, y) -> [red,
+// green, blue]}.
 export function decodePng(png) {
-  const chunks = [];
-  let width = 0;
-  let height = 0;
-  let channels = 0;
-  for (let at = 8; at < png.length;) {
-    const length = png.readUInt32BE(at);
-    const type = png.toString('latin1', at + 4, at + 8);
-    const data = png.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = data.readUInt32BE(0);
-      height = data.readUInt32BE(4);
-      if (data[8] !== 8 || data[12] !== 0) throw new Error('a PNG of another depth or interlaced');
-      channels = {0: 1, 2: 3, 4: 2, 6: 4}[data[9]];
-    }
-    if (type === 'IDAT') chunks.push(data);
-    at += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(chunks));
-  const stride = width * channels;
-  const pixels = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
-      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-      const corner = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
-      let predicted = 0;
-      if (filter === 1) predicted = left;
-      else if (filter === 2) predicted = up;
-      else if (filter === 3) predicted = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - corner;
-        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
-        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
-      }
-      pixels[y * stride + x] = (line[x] + predicted) & 0xff;
-    }
-  }
+  const image = PNG.sync.read(png);
   return {
-    width,
-    height,
-    at: (x, y) => {
-      const start = y * stride + x * channels;
-      return channels < 3 ? [pixels[start], pixels[start], pixels[start]]
-                          : Array.from(pixels.subarray(start, start + 3));
-    },
+    width: image.width,
+    height: image.height,
+    data: image.data,
+    at: (x, y) => Array.from(image.data.subarray((y * image.width + x) * 4,
+        (y * image.width + x) * 4 + 3)),
   };
+}
+
+// How far apart two colours may be and still be the same point: about 8
+// levels of a grey, for the shading of an edge.
+const sameColour = 0.02;
+
+// The points, as [x, y], where two screenshots of the same size differ in
+// colour (pixelmatch, with no point let off as anti-aliasing); the sizes,
+// as one point, where they are not of one size.
+export function differingPoints(one, other) {
+  const [a, b] = [decodePng(one), decodePng(other)];
+  if (a.width !== b.width || a.height !== b.height) return [[a.width, a.height]];
+  const mask = new PNG({width: a.width, height: a.height});
+  pixelmatch(a.data, b.data, mask.data, a.width, a.height,
+      {threshold: sameColour, includeAA: true, diffMask: true});
+  const points = [];
+  for (let point = 0; point < a.width * a.height; ++point) {
+    if (mask.data[point * 4 + 3] !== 0) points.push([point % a.width, Math.floor(point / a.width)]);
+  }
+  return points;
 }
 
 // WCAG's contrast ratio of two colours, [red, green, blue] each.

@@ -11,7 +11,7 @@ import {basename, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {after, before, test} from 'node:test';
 
-import {decodePng, engine, launch, openPage, serve} from './browser.mjs';
+import {differingPoints, engine, launch, notTested, openPage, serve} from './browser.mjs';
 
 const shipped = process.env.MEMORY_TYPES_PAGE_DIR;
 const single = process.env.MEMORY_TYPES_SINGLE_FILE;
@@ -71,20 +71,6 @@ async function stillScreenshot(page) {
 // hundreds.
 const strayPoints = 16;
 
-// The points where two screenshots differ by more than 8 levels in a colour.
-function differences(one, other) {
-  const [a, b] = [decodePng(one), decodePng(other)];
-  if (a.width !== b.width || a.height !== b.height) return [[a.width, a.height]];
-  const points = [];
-  for (let y = 0; y < a.height; ++y) {
-    for (let x = 0; x < a.width; ++x) {
-      const [p, q] = [a.at(x, y), b.at(x, y)];
-      if (p.some((value, i) => Math.abs(value - q[i]) > 8)) points.push([x, y]);
-    }
-  }
-  return points;
-}
-
 // The window's own layout, and the column: on a low screen, on a phone's
 // where the engine can make one, and on a tablet's under a finger where its
 // pages take a touch screen (Chromium's).
@@ -96,12 +82,12 @@ test('the picture is the window, pixel for pixel, in both layouts, and goes when
     viewports.flatMap((viewport) => outputs.map((one) => [viewport, one]))) {
     const name = `${output} at ${width}x${height}${hasTouch ? ' with touch' : ''}`;
     if (width < 450 && engine.lacks.narrowViewport) {
-      t.diagnostic(`${name}: ${engine.lacks.narrowViewport}`);
+      notTested(t, name, engine.lacks.narrowViewport);
       continue;
     }
     if (hasTouch && engine.name !== 'chromium') {
-      t.diagnostic(`${name}: ${engine.lacks.touch ?? 'the touch screen is the browser\'s from ' +
-          'its start here'}`);
+      notTested(t, name, engine.lacks.touch ?? 'the touch screen is the browser\'s from ' +
+          'its start here');
       continue;
     }
     const viewport = {width, height, hasTouch};
@@ -137,7 +123,7 @@ test('the picture is the window, pixel for pixel, in both layouts, and goes when
           bottom: Math.ceil(bottom)};
       });
       if (engine.lacks.steadyScrollBar) console.log(`# ${engine.lacks.steadyScrollBar}`);
-      const differ = differences(picture, window).filter(([x, y]) =>
+      const differ = differingPoints(picture, window).filter(([x, y]) =>
         !engine.lacks.steadyScrollBar ||
         !(x >= bar.left && x < bar.right && y >= bar.top && y < bar.bottom));
       if (differ.length > strayPoints) {

@@ -7,10 +7,16 @@ import {readdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {engine, findByRole, heard, launch, layoutTable, openPage, serve, sleep} from './browser.mjs';
+import {engine, findByRole, heard, launch, layoutTable, openPage, reference, serve, sleep}
+  from './browser.mjs';
 
 const table = layoutTable();
 const entry = 'memoryTypesTestClick';
+// The error that an index outside the options raises, in the reference's
+// words: the report's lines and the console's line.
+const {number, description} = reference.runTimeError;
+const reportText = `Run-time error '${number}':\n\n${description}`;
+const consoleLine = `${table.programName}: Run-time error '${number}': ${description}`;
 let browser;
 
 before(async () => {
@@ -72,7 +78,7 @@ for (const index of [9, 5, -1]) {
         open: true,
         modal: true,
         title: table.programName,
-        text: table.outOfRangeReport,
+        text: reportText,
         lines: 3,
         focused: 'BUTTON',
         button: true,
@@ -82,7 +88,7 @@ for (const index of [9, 5, -1]) {
           'Добре');
       if (engine.lacks.console) t.diagnostic(engine.lacks.console);
       assert.deepEqual((await heard(page)).lines.filter((line) => line.includes('Run-time error')),
-          [table.outOfRangeLine]);
+          [consoleLine]);
       if (engine.name === 'chromium') {
         const named = (await page.accessibility.snapshot()).children
             .find((node) => node.role === 'dialog');

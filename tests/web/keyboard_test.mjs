@@ -4,9 +4,8 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {contrast, decodePng, engine, layoutTable, reference, resize, servedPage, sliderTarget,
-  waitForTick}
-  from './browser.mjs';
+import {contrast, decodePng, differingPoints, engine, layoutTable, reference, resize, servedPage,
+  sliderTarget, waitForTick} from './browser.mjs';
 
 let browser;
 let server;
@@ -111,35 +110,50 @@ test('after a click on the window\'s background, Tab goes on from the control th
       }
     });
 
-// The pixels of the element's rectangle and of a band `width` wide around it:
-// a ring may be drawn outside the border or inside it (WebKit's slider has
-// it round the track).
-async function ringAround(id, width = 3) {
-  const rect = await page.$eval(`#${id}`, (element) => {
-    const box = element.getBoundingClientRect();
-    return [box.left, box.top, box.right, box.bottom].map(Math.round);
-  });
-  const image = decodePng(await page.screenshot({encoding: 'binary'}));
-  const pixels = [];
-  for (let y = rect[1] - width; y < rect[3] + width; ++y) {
-    for (let x = rect[0] - width; x < rect[2] + width; ++x) pixels.push(image.at(x, y).join());
+// The element's rectangle on a screenshot, as [left, top, right, bottom].
+const rectOf = (id) => page.$eval(`#${id}`, (element) => {
+  const box = element.getBoundingClientRect();
+  return [box.left, box.top, box.right, box.bottom].map(Math.round);
+});
+
+// Whether the points that changed between two shots make a ring round the
+// rectangle `rect`: in a band across each of its four edges, 3 points
+// outside and up to 6 inside (a ring may be drawn outside the border or
+// inside it; WebKit's slider has it round the track), points changed all
+// along the edge: at nine in ten of its places, or at all but three at each
+// end of it (a rounded corner leaves a few out). A caret, or a thumb that
+// changes its colour, is no ring. Returns what was seen: how many places of
+// each edge changed, of how many.
+function ring(before, after, [left, top, right, bottom]) {
+  const inside = Math.min(6, Math.floor((right - left) / 2), Math.floor((bottom - top) / 2));
+  const along = {top: new Set(), bottom: new Set(), left: new Set(), right: new Set()};
+  for (const [x, y] of differingPoints(before, after)) {
+    if (x < left - 3 || x >= right + 3 || y < top - 3 || y >= bottom + 3) continue;
+    if (y < top + inside && x >= left && x < right) along.top.add(x);
+    if (y >= bottom - inside && x >= left && x < right) along.bottom.add(x);
+    if (x < left + inside && y >= top && y < bottom) along.left.add(y);
+    if (x >= right - inside && y >= top && y < bottom) along.right.add(y);
   }
-  return pixels;
+  const length = {top: right - left, bottom: right - left, left: bottom - top, right: bottom - top};
+  const ringed = Object.entries(along).every(([side, places]) =>
+    places.size >= Math.min(0.9 * length[side], length[side] - 6));
+  return {ringed, covered: Object.fromEntries(Object.entries(along).map(([side, places]) =>
+    [side, `${places.size} of ${length[side]}`]))};
 }
 
-test('each stop shows a focus ring when Tab brings the focus to it', async () => {
+test('each stop shows a focus ring when Tab brings the focus to it', async (t) => {
   await page.click('#Option1_0');
   await page.focus('#Text1_0');
   // Tab from the stop before; the ring is what changed around the control.
   for (const [before, stop] of [['Option1_0', 'Text1_0'], ['Text1_0', 'Slider1_0'],
     ['Slider1_0', 'Option1_0']]) {
     await page.focus(`#${before}`);
-    const unfocused = await ringAround(stop);
+    const unfocused = await page.screenshot();
     await tab(false);
     assert.equal(await focused(), stop);
-    const ringed = await ringAround(stop);
-    const changed = ringed.filter((pixel, i) => pixel !== unfocused[i]).length;
-    assert.ok(changed > 0, `no pixel around ${stop} changed with the focus`);
+    const seen = ring(unfocused, await page.screenshot(), await rectOf(stop));
+    t.diagnostic(`${stop}: ${JSON.stringify(seen)}`);
+    assert.ok(seen.ringed, `no ring round ${stop}: ${JSON.stringify(seen)}`);
   }
 });
 

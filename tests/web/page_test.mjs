@@ -7,8 +7,9 @@ import {mkdirSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {contrast, decodePng, engine, heard, launch, layoutTable, openPage, pixelsAt, places,
-  reference, resize, serve, servedPage, sliderTarget, waitForTick} from './browser.mjs';
+import {contrast, decodePng, engine, heard, launch, layoutTable, notTested, openPage, pixelsAt,
+  places, reference, resize, serve, servedPage, sliderTarget, tickPeriod, tickTolerance,
+  waitForTick} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -83,8 +84,11 @@ test('the colours of the window and the controls, on a screenshot', async () => 
   }
 });
 
+// A text box's text as the reference has it: each line ends in a line break.
+const boxText = (id) => reference.textLines[id].map((line) => line + '\n').join('');
+
 test('the texts: captions, the ten lines of the text box, the hidden box hidden', async () => {
-  const texts = await page.evaluate(() => {
+  const texts = await page.evaluate((wanted) => {
     const text = (id) => {
       const element = document.getElementById(id);
       if (element.type === 'radio') return element.closest('label').textContent;
@@ -93,26 +97,21 @@ test('the texts: captions, the ten lines of the text box, the hidden box hidden'
     };
     const hidden = document.getElementById('Text1_1');
     return {
-      captions: Object.fromEntries(['Label1_0', 'Frame1', 'Option1_0', 'Option1_1', 'Option1_2',
-        'Option1_3'].map((id) => [id, text(id)])),
+      captions: Object.fromEntries(wanted.map((id) => [id, text(id)])),
       box: text('Text1_0'),
       readOnly: document.getElementById('Text1_0').readOnly,
       hiddenShown: hidden.checkVisibility(),
       hiddenText: hidden.value,
       hiddenFocusable: (hidden.focus(), document.activeElement === hidden),
     };
-  });
-  for (const [id, caption] of Object.entries(texts.captions)) {
-    assert.equal(caption, table.byId[id].text, id);
-  }
-  const lines = texts.box.split('\n');
-  assert.equal(lines.pop(), '', 'the last line ends in a line break');
-  assert.equal(lines.length, 10);
-  assert.equal(texts.box, table.byId.Text1_0.text.replaceAll('\r\n', '\n'));
+  }, Object.keys(reference.captions));
+  assert.deepEqual(texts.captions, reference.captions);
+  assert.equal(reference.textLines.Text1_0.length, 10);
+  assert.equal(texts.box, boxText('Text1_0'));
   assert.ok(texts.readOnly);
   assert.equal(texts.hiddenShown, false);
   assert.equal(texts.hiddenFocusable, false);
-  assert.equal(texts.hiddenText, table.byId.Text1_1.text.replaceAll('\r\n', '\n'));
+  assert.equal(texts.hiddenText, boxText('Text1_1'));
 });
 
 test('the text box: typing changes nothing; it scrolls down, and wraps with no scroll bar across',
@@ -120,8 +119,7 @@ test('the text box: typing changes nothing; it scrolls down, and wraps with no s
       await page.focus('#Text1_0');
       await page.keyboard.type('xyz');
       await page.keyboard.press('Backspace');
-      assert.equal(await page.$eval('#Text1_0', (box) => box.value),
-          table.byId.Text1_0.text.replaceAll('\r\n', '\n'));
+      assert.equal(await page.$eval('#Text1_0', (box) => box.value), boxText('Text1_0'));
       // WebKit's read-only box has no caret to move: End scrolls it, as a page.
       if (engine.name !== 'webkit') await page.keyboard.down('Control');
       await page.keyboard.press('End');
@@ -195,6 +193,15 @@ test('the slider moved with the mouse, or to any of the reference moves, goes ba
         await waitForTick(page, (value) => document.getElementById('Slider1_0').value === value,
             String(share));
       }
+    });
+
+test('the timer puts the share back on the slider every tick, by the reference\'s period',
+    async (t) => {
+      await page.click('#Option1_2');
+      const period = await tickPeriod(page, reference.shares[2]);
+      t.diagnostic(`a tick every ${period.toFixed(1)} ms`);
+      assert.ok(Math.abs(period - reference.tickMs) <= tickTolerance,
+          `a tick every ${period.toFixed(1)} ms, not ${reference.tickMs}`);
     });
 
 test('nothing beyond its own files, each once, no cookie, no storage but its own files\' cache, ' +
@@ -306,7 +313,8 @@ async function reach(t, {width, height, deviceScaleFactor = 1, zoom = 1, hasTouc
   } catch (error) {
     if (error.message !== engine.lacks.narrowViewport &&
         error.message !== engine.lacks.deviceScale) throw error;
-    t.diagnostic(`${width}x${height}: ${error.message}`);
+    notTested(t, `${width}x${height}${deviceScaleFactor === 1 ? '' : ` at ${deviceScaleFactor} ` +
+        'pixels to the point'}`, error.message);
     return false;
   }
   await on.evaluate((value) => { document.documentElement.style.zoom = value; },
@@ -409,7 +417,7 @@ test('in the column and under a finger, every target is 44 by 44 pixels at least
   try {
     for (const [what, viewport] of cases) {
       if (viewport.hasTouch && engine.lacks.touch) {
-        t.diagnostic(`${what}: ${engine.lacks.touch}`);
+        notTested(t, what, engine.lacks.touch);
         continue;
       }
       const on = viewport.hasTouch ? touchPage : page;
@@ -581,7 +589,7 @@ test('the radio rings, the slider\'s track and thumb and the frame\'s edge stand
 
 // Each text's colour against the first background behind it, as the page
 // computes them.
-const textContrasts = () => page.evaluate(() => {
+const textContrasts = (on) => on.evaluate(() => {
   const rgb = (value) => value.match(/[\d.]+/g).slice(0, 4).map(Number);
   const behind = (element) => {
     for (let at = element; at; at = at.parentElement) {
@@ -597,38 +605,61 @@ const textContrasts = () => page.evaluate(() => {
   });
 });
 
+// The suite's page in a colour scheme, with or without forced colours:
+// Chromium's driver emulates them for the page, Firefox takes them at its
+// start.
+async function inScheme({dark, forced}) {
+  if (engine.name === 'chromium') {
+    const client = await page.createCDPSession();
+    const features = [{name: 'prefers-color-scheme', value: dark ? 'dark' : 'light'}];
+    if (forced) features.push({name: 'forced-colors', value: 'active'});
+    await client.send('Emulation.setEmulatedMedia', {features});
+    return {on: page, close: async () => {
+      await client.send('Emulation.setEmulatedMedia', {features: []});
+      await client.detach();
+    }};
+  }
+  const reader = await launch(engine.name, {colourScheme: dark ? 'dark' : 'light',
+    forcedColours: forced});
+  try {
+    return {on: await openPage(reader, server.url), close: () => reader.close()};
+  } catch (error) {
+    await reader.close();
+    throw error;
+  }
+}
+
 test('every text at 4.5:1 against what is behind it in a light or a dark scheme; with forced ' +
     'colours the system\'s colours in place of the fixed ones',
-{skip: engine.name !== 'chromium' && 'only Chromium\'s driver emulates colour schemes and ' +
-    'forced colours'}, async () => {
-  const client = await page.createCDPSession();
-  try {
-    for (const features of [[{name: 'prefers-color-scheme', value: 'light'}],
-      [{name: 'prefers-color-scheme', value: 'dark'}],
-      [{name: 'forced-colors', value: 'active'}, {name: 'prefers-color-scheme', value: 'dark'}],
-      [{name: 'forced-colors', value: 'active'}, {name: 'prefers-color-scheme', value: 'light'}]]) {
-      await client.send('Emulation.setEmulatedMedia', {features});
-      const what = features.map(({name, value}) => `${name}: ${value}`).join(', ');
-      for (const [selector, colour, background] of await textContrasts()) {
+{skip: engine.lacks.colourSchemes}, async () => {
+  const options = shown.filter((control) => control.id.startsWith('Option1'));
+  for (const scheme of [{dark: false}, {dark: true}, {dark: true, forced: true},
+    {dark: false, forced: true}]) {
+    const what = `${scheme.dark ? 'dark' : 'light'}${scheme.forced ? ', forced colours' : ''}`;
+    const {on, close} = await inScheme(scheme);
+    try {
+      // (Firefox's scheme under forced colours is that of the forced colours.)
+      const [dark, forced] = await on.evaluate(() => [
+        matchMedia('(prefers-color-scheme: dark)').matches,
+        matchMedia('(forced-colors: active)').matches]);
+      assert.equal(forced, Boolean(scheme.forced), what);
+      if (!scheme.forced) assert.equal(dark, scheme.dark, what);
+      for (const [selector, colour, background] of await textContrasts(on)) {
         const ratio = contrast(colour, background);
         assert.ok(ratio >= 4.5, `${what}: ${selector} at ${ratio.toFixed(2)}:1 ` +
             `(${colour} on ${background})`);
       }
-      if (features[0].name !== 'forced-colors') continue;
+      if (!scheme.forced) continue;
       // The options' fixed backgrounds are gone from the screen.
-      const {window} = await places(page, []);
-      const points = shown.filter((control) => control.id.startsWith('Option1')).map(
-          ({rect: [left, top, width]}) => [Math.round(window[0] + left + width - 3),
-            Math.round(window[1] + top + 3)]);
-      const colours = await pixelsAt(page, points);
+      const {window} = await places(on, []);
+      const colours = await pixelsAt(on, options.map(({rect: [left, top, width]}) =>
+        [Math.round(window[0] + left + width - 3), Math.round(window[1] + top + 3)]));
       for (const [i, colour] of colours.entries()) {
-        assert.notDeepEqual(colour, shown.filter((c) => c.id.startsWith('Option1'))[i].background,
-            `${what}: a fixed background`);
+        assert.notDeepEqual(colour, options[i].background, `${what}: a fixed background`);
       }
+    } finally {
+      await close();
     }
-  } finally {
-    await client.send('Emulation.setEmulatedMedia', {features: []});
-    await client.detach();
   }
 });
 

@@ -8,7 +8,8 @@ import {basename, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {after, before, test} from 'node:test';
 
-import {engine, heard, launch, layoutTable, openPage, waitForTick} from './browser.mjs';
+import {engine, heard, launch, layoutTable, openPage, reference, tickPeriod, tickTolerance,
+  waitForTick} from './browser.mjs';
 
 const table = layoutTable();
 let browser;
@@ -47,7 +48,8 @@ test('opens from file:// offline, asks for nothing else, and works', async (t) =
     assert.equal(await page.title(), table.caption);
     const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
         (meta) => meta.content);
-    assert.match(policy, /script-src 'sha256-[A-Za-z0-9+/=]+' 'wasm-unsafe-eval'/);
+    // Its scripts by their hashes only: the starter and the program it runs.
+    assert.match(policy, /script-src( 'sha256-[A-Za-z0-9+/=]+')+ 'wasm-unsafe-eval';/);
 
     for (const [index, share] of [[1, '40'], [2, '5'], [3, '45'], [0, '10']]) {
       await page.click(`#Option1_${index}`);
@@ -58,6 +60,10 @@ test('opens from file:// offline, asks for nothing else, and works', async (t) =
     // The timer runs: a slider set from outside is back within a tick.
     await page.$eval('#Slider1_0', (slider) => { slider.value = '90'; });
     await waitForTick(page, () => document.getElementById('Slider1_0').value === '40');
+    const period = await tickPeriod(page, reference.shares[1]);
+    t.diagnostic(`a tick every ${period.toFixed(1)} ms`);
+    assert.ok(Math.abs(period - reference.tickMs) <= tickTolerance,
+        `a tick every ${period.toFixed(1)} ms, not ${reference.tickMs}`);
     const stored = await page.evaluate(() => document.cookie);
     assert.equal(stored, '');
   } finally {

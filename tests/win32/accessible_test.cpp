@@ -273,12 +273,12 @@ TEST(Annotations, TheServiceStartsAtAClientsFirstQuestionAndGetsEveryText) {
         HWND text = form->child("Text1", 0);
         HWND slider = form->child("Slider1", 0);
         EXPECT_EQ(service.current(text, PROPID_ACC_NAME),
-                  toWide(layout::control("Text1", 0).accessibleName));
+                  toWide(reference::accessibleName("Text1_0")));
         EXPECT_EQ(service.current(slider, PROPID_ACC_NAME),
-                  toWide(layout::control("Slider1", 0).accessibleName));
+                  toWide(reference::accessibleName("Slider1_0")));
         EXPECT_EQ(service.current(slider, PROPID_ACC_VALUE), L"10%");
         EXPECT_EQ(service.current(form->child("Option1", 0), PROPID_ACC_DESCRIPTION),
-                  toWide(layout::shareOfPeople(reference::kShares[0])));
+                  toWide(reference::kSelectedOptionDescriptions[0]));
 
         // Later questions find it started.
         const std::size_t calls = service.set.size();
@@ -289,17 +289,16 @@ TEST(Annotations, TheServiceStartsAtAClientsFirstQuestionAndGetsEveryText) {
     }
 }
 
-TEST(Annotations, TheTextBoxAndTheSliderAreNamedFromTheLayoutAndNothingElse) {
+TEST(Annotations, TheTextBoxAndTheSliderAreNamedInBulgarianAndNothingElse) {
     RecordingService service;
     ServiceInPlace inPlace(service);
     auto form = makeForm();
     askAsAClient(form->child("Text1", 0));
     HWND text = form->child("Text1", 0);
     HWND slider = form->child("Slider1", 0);
-    EXPECT_EQ(service.latest(text, PROPID_ACC_NAME),
-              toWide(layout::control("Text1", 0).accessibleName));
+    EXPECT_EQ(service.latest(text, PROPID_ACC_NAME), toWide(reference::accessibleName("Text1_0")));
     EXPECT_EQ(service.latest(slider, PROPID_ACC_NAME),
-              toWide(layout::control("Slider1", 0).accessibleName));
+              toWide(reference::accessibleName("Slider1_0")));
     // The frame, the options and the label are named by their captions; the
     // hidden box is never met.
     for (const Annotation& annotation : service.set) {
@@ -338,6 +337,7 @@ TEST(Annotations, TheSlidersValueIsTheShareInPercentAndFollowsEveryChange) {
 // descriptions follow it, and nothing else changes them.
 TEST(Annotations, TheSelectedOptionIsDescribedByItsShareWhicheverWayItIsSelected) {
     const auto& shares = reference::kShares;
+    const auto& descriptions = reference::kSelectedOptionDescriptions;
     RecordingService service;
     ServiceInPlace inPlace(service);
     auto form = makeForm();
@@ -348,7 +348,7 @@ TEST(Annotations, TheSelectedOptionIsDescribedByItsShareWhicheverWayItIsSelected
             const auto description =
                 service.current(form->child("Option1", index), PROPID_ACC_DESCRIPTION);
             if (index == selected) {
-                EXPECT_EQ(description, toWide(layout::shareOfPeople(shares[index]))) << index;
+                EXPECT_EQ(description, toWide(descriptions[index])) << index;
             } else {
                 EXPECT_FALSE(description.has_value()) << index << " describes a share";
             }
@@ -514,8 +514,10 @@ TEST(Oleacc, EveryControlAScreenReaderMeetsIsNamedInBulgarian) {
             if (!entry.accessibleName.empty() && FAILED(service)) {
                 continue;  // named through the service, which takes nothing here
             }
-            EXPECT_EQ(name.text, toWide(layout::accessibleName(entry)))
-                << layout::objectName(entry);
+            const std::string_view expected = reference::accessibleName(layout::objectName(entry));
+            EXPECT_FALSE(expected.empty())
+                << layout::objectName(entry) << ": no name in the reference";
+            EXPECT_EQ(name.text, toWide(expected)) << layout::objectName(entry);
             if (entry.kind == layout::ControlKind::Slider) {
                 EXPECT_EQ(value.text, L"10%");
             }

@@ -22,6 +22,7 @@
 #include "EventBoundary.h"
 #include "MainForm.h"
 #include "MessageLoop.h"
+#include "ReadableColours.h"
 #include "ReferenceWindow.h"
 #include "RuntimeError.h"
 #include "layout.h"
@@ -144,18 +145,19 @@ struct ChildCase {
     int systemColour;  // COLOR_* where the reference gives the platform's own colour
 };
 
+// Where the focus goes is the window's own keyboard rule, not the dialog
+// manager's tab stops and groups.
 const ChildCase kChildren[] = {
-    {"Frame1", layout::kNoIndex, L"Button", BS_GROUPBOX | WS_VISIBLE | WS_GROUP, WS_TABSTOP, 0},
-    {"Option1", 0, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE | WS_GROUP, 0, 0},
-    {"Option1", 1, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, WS_GROUP, 0},
-    {"Option1", 2, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, WS_GROUP, 0},
-    {"Option1", 3, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, WS_GROUP, 0},
-    {"Text1", 0, L"Edit", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP,
+    {"Frame1", layout::kNoIndex, L"Button", BS_GROUPBOX | WS_VISIBLE, WS_TABSTOP, 0},
+    {"Option1", 0, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 0},
+    {"Option1", 1, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 0},
+    {"Option1", 2, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 0},
+    {"Option1", 3, L"Button", BS_AUTORADIOBUTTON | WS_VISIBLE, 0, 0},
+    {"Text1", 0, L"Edit", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_VISIBLE,
      WS_HSCROLL | ES_AUTOHSCROLL, COLOR_WINDOW},
     {"Text1", 1, L"Edit", ES_MULTILINE | ES_READONLY | WS_VSCROLL,
      WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | ES_AUTOHSCROLL, COLOR_WINDOW},
-    {"Slider1", 0, L"msctls_trackbar32", TBS_HORZ | WS_VISIBLE | WS_TABSTOP, TBS_VERT,
-     COLOR_3DFACE},
+    {"Slider1", 0, L"msctls_trackbar32", TBS_HORZ | WS_VISIBLE, TBS_VERT, COLOR_3DFACE},
     {"Label1", 0, L"Static", SS_CENTER | WS_VISIBLE, WS_TABSTOP, 0},
 };
 
@@ -254,6 +256,274 @@ TEST(Window, FixedFrameClientSizeCaptionBackgroundAndIcon) {
     HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(hwnd, GCLP_HICON));
     EXPECT_NE(icon, nullptr);
     EXPECT_EQ(icon, LoadIconW(thisModule(), MAKEINTRESOURCEW(1)));
+}
+
+// ---- colours under the system's scheme ------------------------------------
+
+// Schemes the system may report. Wine cannot switch its high contrast on, and
+// its colours are shared by every program of the prefix: the window is given
+// a reader of the test's own instead.
+const ColourScheme kLightScheme{.highContrast = false,
+                                .system = {.window = {255, 255, 255},
+                                           .windowText = {0, 0, 0},
+                                           .buttonFace = {240, 240, 240},
+                                           .buttonText = {0, 0, 0},
+                                           .shadow = {160, 160, 160}}};
+const ColourScheme kDarkScheme{.highContrast = false,
+                               .system = {.window = {30, 30, 30},
+                                          .windowText = {240, 240, 240},
+                                          .buttonFace = {45, 45, 48},
+                                          .buttonText = {240, 240, 240},
+                                          .shadow = {20, 20, 20}}};
+// Windows' "High Contrast Black".
+const ColourScheme kHighContrastScheme{.highContrast = true,
+                                       .system = {.window = {0, 0, 0},
+                                                  .windowText = {255, 255, 255},
+                                                  .buttonFace = {0, 0, 0},
+                                                  .buttonText = {255, 255, 255},
+                                                  .shadow = {128, 128, 128}}};
+
+ColourScheme gScheme = kLightScheme;
+
+// A window that reads `scheme` from the start, and gScheme whenever it asks again.
+struct SchemeFixture {
+    explicit SchemeFixture(const ColourScheme& scheme)
+        : form((gScheme = scheme,
+                std::make_unique<MainForm>(
+                    thisModule(), [](const RuntimeError&) {}, [] { return gScheme; }))) {}
+    std::unique_ptr<MainForm> form;
+};
+
+COLORREF colorRef(layout::Rgb rgb) {
+    return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
+layout::Rgb rgbOf(COLORREF colour) {
+    return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
+
+COLORREF classBrushColour(const MainForm& form) {
+    LOGBRUSH brush{};
+    GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(form.hwnd(), GCLP_HBRBACKGROUND)),
+               sizeof(brush), &brush);
+    return brush.lbColor;
+}
+
+// The controls whose background the layout fixes.
+std::vector<const reference::Control*> colouredControls() {
+    std::vector<const reference::Control*> found;
+    for (const reference::Control& control : reference::kControls) {
+        if (control.hasBackground) {
+            found.push_back(&control);
+        }
+    }
+    return found;
+}
+
+// What the window answers each coloured control: the layout's background
+// with readable text, or under high contrast the system's button colours;
+// the window's own background likewise.
+void expectSchemeAnswers(const MainForm& form, const ColourScheme& scheme) {
+    const layout::SystemColours& system = scheme.system;
+    for (const reference::Control* control : colouredControls()) {
+        SCOPED_TRACE(std::string(control->id));
+        const ColourAnswer answer = askColours(form, form.child(control->name, control->index));
+        const COLORREF background =
+            scheme.highContrast
+                ? colorRef(system.buttonFace)
+                : RGB(control->background.red, control->background.green, control->background.blue);
+        EXPECT_EQ(answer.brushColour, background);
+        EXPECT_EQ(answer.background, background);
+        if (scheme.highContrast) {
+            EXPECT_EQ(answer.text, colorRef(system.buttonText));
+        }
+        EXPECT_GE(layout::contrastRatio(rgbOf(answer.text), rgbOf(answer.background)),
+                  layout::kTextContrast);
+    }
+    EXPECT_EQ(classBrushColour(form), scheme.highContrast ? colorRef(system.buttonFace)
+                                                          : RGB(reference::kClientBackground.red,
+                                                                reference::kClientBackground.green,
+                                                                reference::kClientBackground.blue));
+    // The text boxes keep the system's own window colours whatever the scheme.
+    const ColourAnswer box = askColours(form, form.child("Text1", 0));
+    EXPECT_EQ(box.brushColour, GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(box.text, GetSysColor(COLOR_WINDOWTEXT));
+}
+
+// The client area as the window draws it, children included.
+struct Drawn {
+    std::vector<COLORREF> pixels;
+    int width = 0;
+    COLORREF at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+Drawn drawWindow(const MainForm& form) {
+    RECT client{};
+    GetClientRect(form.hwnd(), &client);
+    Drawn drawn;
+    drawn.width = client.right;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    // The window's background, then each visible child at its place, in
+    // the order they were made (the frame before the options on it). Wine's
+    // WM_PRINT leaves the children out, and a button clips its painting to
+    // its own rectangle in device units: each draws into a picture of its
+    // own, copied into place.
+    SendMessageW(form.hwnd(), WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    for (const layout::ControlProperties& entry : layout::kControls) {
+        HWND child = form.child(entry.name, entry.index);
+        if (child == nullptr || !IsWindowVisible(child)) {
+            continue;
+        }
+        const RECT place = rectInParent(child);
+        const int width = place.right - place.left;
+        const int height = place.bottom - place.top;
+        HDC childDc = CreateCompatibleDC(dc);
+        HBITMAP childBitmap = CreateCompatibleBitmap(dc, width, height);
+        HGDIOBJ childPrevious = SelectObject(childDc, childBitmap);
+        SendMessageW(child, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(childDc),
+                     PRF_CLIENT | PRF_ERASEBKGND);
+        BitBlt(dc, place.left, place.top, width, height, childDc, 0, 0, SRCCOPY);
+        SelectObject(childDc, childPrevious);
+        DeleteObject(childBitmap);
+        DeleteDC(childDc);
+    }
+    drawn.pixels.resize(static_cast<std::size_t>(client.right * client.bottom));
+    for (int y = 0; y < client.bottom; ++y) {
+        for (int x = 0; x < client.right; ++x) {
+            drawn.pixels[static_cast<std::size_t>(y * client.right + x)] = GetPixel(dc, x, y);
+        }
+    }
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return drawn;
+}
+
+// The background of an area is its commonest colour; its text, the colour
+// that stands out most from it among those of a few pixels at least (fewer
+// are anti-aliasing).
+struct DrawnText {
+    COLORREF background;
+    double contrast;
+};
+
+DrawnText drawnText(const Drawn& drawn, const RECT& area) {
+    std::map<COLORREF, int> counts;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            ++counts[drawn.at(x, y)];
+        }
+    }
+    COLORREF background = counts.begin()->first;
+    for (const auto& [colour, count] : counts) {
+        background = count > counts[background] ? colour : background;
+    }
+    double contrast = 1.0;
+    for (const auto& [colour, count] : counts) {
+        if (count >= 6) {
+            contrast = std::max(contrast, layout::contrastRatio(rgbOf(colour), rgbOf(background)));
+        }
+    }
+    return {background, contrast};
+}
+
+// Where each text stands in the client area: clear of the borders and of
+// an option's round button.
+RECT textArea(const reference::Control& control) {
+    const reference::Control placed = reference::inWindow(control);
+    const std::string_view name = control.name;
+    if (name == "Frame1") {
+        return RECT{placed.left + 10, placed.top, placed.left + 210, placed.top + 16};
+    }
+    const int skip = name == "Option1" ? 20 : 2;
+    return RECT{placed.left + skip, placed.top + 1, placed.left + placed.width - 2,
+                placed.top + placed.height - 1};
+}
+
+void expectDrawnReadable(const MainForm& form, const ColourScheme& scheme) {
+    const Drawn drawn = drawWindow(form);
+    for (const reference::Control* control : colouredControls()) {
+        SCOPED_TRACE(std::string(control->id));
+        const DrawnText text = drawnText(drawn, textArea(*control));
+        EXPECT_EQ(text.background, scheme.highContrast
+                                       ? colorRef(scheme.system.buttonFace)
+                                       : RGB(control->background.red, control->background.green,
+                                             control->background.blue));
+        EXPECT_GE(text.contrast, layout::kTextContrast);
+    }
+}
+
+TEST(Colours, EveryTextReadsUnderALightADarkAndAHighContrastScheme) {
+    const struct {
+        const char* name;
+        const ColourScheme& scheme;
+    } cases[] = {
+        {"light", kLightScheme}, {"dark", kDarkScheme}, {"high contrast", kHighContrastScheme}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SchemeFixture fixture(c.scheme);
+        fixture.form->show(SW_SHOWNORMAL);
+        pumpPending(*fixture.form);
+        expectSchemeAnswers(*fixture.form, c.scheme);
+        expectDrawnReadable(*fixture.form, c.scheme);
+    }
+}
+
+// High contrast switched on and off, and dark colours chosen, while the
+// window runs: each change replaces every brush once, the old ones deleted;
+// a notice that changes nothing makes none, and neither does a paint.
+TEST(Colours, ASchemeChangedWhileRunningReplacesEachBrushOnce) {
+    SchemeFixture fixture(kLightScheme);
+    MainForm& form = *fixture.form;
+    form.show(SW_SHOWNORMAL);
+    pumpPending(form);
+    const auto brushes = [&] {
+        std::vector<HGDIOBJ> made{
+            reinterpret_cast<HGDIOBJ>(GetClassLongPtrW(form.hwnd(), GCLP_HBRBACKGROUND))};
+        for (const reference::Control* control : colouredControls()) {
+            made.push_back(askColours(form, form.child(control->name, control->index)).brush);
+        }
+        return made;
+    };
+    const struct {
+        const char* what;
+        const ColourScheme& scheme;
+        UINT message;
+        WPARAM setting;
+    } changes[] = {
+        {"high contrast on", kHighContrastScheme, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST},
+        {"high contrast off", kLightScheme, WM_SYSCOLORCHANGE, 0},
+        {"dark colours", kDarkScheme, WM_SYSCOLORCHANGE, 0},
+        {"high contrast on again", kHighContrastScheme, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        const std::vector<HGDIOBJ> before = brushes();
+        gScheme = change.scheme;
+        SendMessageW(form.hwnd(), change.message, change.setting, 0);
+        pumpPending(form);
+        const std::vector<HGDIOBJ> after = brushes();
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(GetObjectType(before[i]), 0u) << "an old brush left behind";
+            EXPECT_EQ(GetObjectType(after[i]), static_cast<DWORD>(OBJ_BRUSH));
+        }
+        expectSchemeAnswers(form, change.scheme);
+        expectDrawnReadable(form, change.scheme);
+
+        SendMessageW(form.hwnd(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+        RedrawWindow(form.hwnd(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_EQ(brushes(), after) << "brushes made for a notice that changed nothing";
+    }
+    const std::vector<HGDIOBJ> last = brushes();
+    fixture.form.reset();
+    for (HGDIOBJ brush : last) {
+        EXPECT_EQ(GetObjectType(brush), 0u) << brush << " outlived the window";
+    }
 }
 
 // ---- load, clicks, ticks --------------------------------------------------------
@@ -384,6 +654,36 @@ TEST(Keyboard, ArrowKeysMoveTheSelectionAndReachTheLogicAsClicks) {
         EXPECT_EQ(checkedOption(form), step.selected);
         EXPECT_EQ(sliderPosition(form), shares[step.selected]);
     }
+    EXPECT_TRUE(fixture.errors.empty());
+}
+
+// Away from the group the arrow keys are the control's own: the slider's
+// thumb moves, the text box's caret moves, and the selection stays.
+TEST(Keyboard, ArrowKeysOnTheSliderAndTheTextBoxAreTheirOwn) {
+    Fixture fixture;
+    MainForm& form = *fixture.form;
+    form.show(SW_SHOWNORMAL);
+    pumpPending(form);
+    SendMessageW(optionButton(form, 1), BM_CLICK, 0, 0);
+    // No tick to put the thumb back while the test looks.
+    KillTimer(form.hwnd(), MainForm::kTimer1Id);
+
+    HWND slider = form.child("Slider1", 0);
+    SetFocus(slider);
+    pressKey(form, VK_RIGHT);
+    EXPECT_EQ(GetFocus(), slider);
+    EXPECT_EQ(sliderPosition(form), 41);
+
+    HWND text = form.child("Text1", 0);
+    SetFocus(text);
+    SendMessageW(text, EM_SETSEL, 0, 0);
+    pressKey(form, VK_DOWN);
+    EXPECT_EQ(GetFocus(), text);
+    DWORD caret = 0;
+    SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+    EXPECT_GT(caret, 0u) << "the caret did not move down a line";
+    EXPECT_EQ(checkedOption(form), 1);
+    EXPECT_TRUE(fixture.errors.empty());
 }
 
 TEST(Keyboard, EscapeInTheTextBoxDoesNotCloseTheWindow) {

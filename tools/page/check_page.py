@@ -1,6 +1,8 @@
 """Fails the build of a page whose content security policy does not let its
 own inline script and style sheet in: the policy pins each by its hash, and
-a page whose hash is not its script's would open to an empty window.
+a page whose hash is not its script's would open to an empty window. A
+program kept in a data block (<script type="text/plain">), which the page
+runs as a script of its own once it has been painted, is pinned the same way.
 
 check_page.py PAGE
 """
@@ -36,7 +38,10 @@ def main() -> int:
     failed = False
     for element, directive in (("script", "script-src"), ("style", "style-src")):
         hashes = pinned(policies[0], directive)
-        for text in re.findall(rf"<{element}>(.*?)</{element}>", html, re.S):
+        texts = re.findall(rf"<{element}>(.*?)</{element}>", html, re.S)
+        if element == "script":
+            texts += re.findall(r'<script type="text/plain" id="[^"]*">(.*?)</script>', html, re.S)
+        for text in texts:
             digest = base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode()
             if digest not in hashes:
                 print(f"{page}: the inline {element}'s hash is sha256-{digest}, which {directive} "

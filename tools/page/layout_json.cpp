@@ -2,9 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "EventBoundary.h"
 #include "JsonText.h"
-#include "RuntimeError.h"
 #include "layout.h"
 
 // Writes the layout table as JSON, so that the browser suite compares the
@@ -30,11 +28,7 @@ int main() {
         ",\"width\":" + std::to_string(layout::twipsToPixels(form.clientWidthTwips)) +
         ",\"height\":" + std::to_string(layout::twipsToPixels(form.clientHeightTwips)) +
         ",\"background\":" + rgb(form.backColor) + ",\"fontFace\":" + jsonQuoted(form.font.face) +
-        ",\"fontPoints\":" + std::to_string(form.font.pointSize) + ",\"outOfRangeReport\":" +
-        jsonQuoted(EventBoundary::reportText(runtime_errors::subscriptOutOfRange())) +
-        ",\"outOfRangeLine\":" +
-        jsonQuoted(EventBoundary::reportLine(runtime_errors::subscriptOutOfRange())) +
-        ",\"controls\":[";
+        ",\"fontPoints\":" + std::to_string(form.font.pointSize) + ",\"controls\":[";
     bool first = true;
     for (const layout::ControlProperties& entry : layout::kControls) {
         const layout::PixelRect r = layout::windowPixelRect(entry);

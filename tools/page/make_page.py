@@ -28,7 +28,11 @@ the page as markup with its style sheet (prerender.mjs runs the script under
 node to get them), so that the browser paints the window as it parses the
 page, without waiting for the script to come and run; the script's window
 takes its place when it is shown. The style sheet is pinned in the policy
-by its hash, as the single file's script is.
+by its hash, as the single file's script is. The single file then keeps its
+program in a data block (a script element of type text/plain), which the
+browser only reads past while it parses the page; a small starter turns the
+block into a script of its own once the window has been painted, and the
+policy pins both, the starter and the program, by their hashes.
 
 make_page.py SHELL SCRIPT OUTPUT LAYOUT_JSON ICON_PNG [--inline] [--prerender NODE PRERENDER]
              [--app NODE MANIFEST_TOOL SERVICE_WORKER ICON...]
@@ -72,7 +76,7 @@ SELF = "script-src 'self'"
 # (or a quarter of a second after the script, whichever comes first);
 # a page not shown, or one whose picture is not shown,
 # starts it at once.
-AFTER_FIRST_PAINT = (
+WAIT_FOR_FIRST_PAINT = (
     '(function(start){{var early=document.getElementById("early-window"),done=false;'
     'function go(){{if(!done){{done=true;setTimeout(start)}}}}'
     'if(document.hidden||!early||getComputedStyle(early).display==="none"||'
@@ -81,8 +85,17 @@ AFTER_FIRST_PAINT = (
     'new PerformanceObserver(function(list,observer){{'
     'if(list.getEntriesByName("first-contentful-paint").length){{observer.disconnect();go()}}}})'
     '.observe({{type:"paint",buffered:true}});'
-    'requestAnimationFrame(function(){{setTimeout(go,50)}});setTimeout(go,250)}})'
-    '(function(){{{code}}});')
+    'requestAnimationFrame(function(){{setTimeout(go,50)}});setTimeout(go,250)}})')
+AFTER_FIRST_PAINT = WAIT_FOR_FIRST_PAINT + '(function(){{{code}}});'
+# The single file's program, kept as a data block that no browser compiles
+# while it reads the page: compiling 45 KB of script held back the first
+# paint in WebKit and Chromium. After that paint the block becomes the
+# script it holds, pinned in the policy by its own hash.
+PROGRAM_BLOCK = "program"
+RUN_PROGRAM_AFTER_FIRST_PAINT = WAIT_FOR_FIRST_PAINT.format() + (
+    '(function(){var block=document.getElementById("' + PROGRAM_BLOCK + '"),'
+    'program=document.createElement("script");program.text=block.text;'
+    'block.parentNode.replaceChild(program,block)});')
 CONNECT = "connect-src 'self'"
 # The end of the policy's list, where a style source goes.
 SELF_POLICY_END = "; base-uri 'none'"
@@ -111,6 +124,10 @@ def add_prerendered(html: str, style: str, markup: str) -> str:
     html = html.replace(SELF_POLICY_END, f"; style-src 'sha256-{style_digest}'" + SELF_POLICY_END, 1)
     html = html.replace("</head>", f"<style>{style}</style>\n</head>", 1)
     return html.replace(PLACEHOLDER, markup + "\n" + PLACEHOLDER, 1)
+
+
+def sha256(text: str) -> str:
+    return base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode()
 
 
 def digest(path: str) -> str:
@@ -214,14 +231,19 @@ def main() -> int:
             return 1
         code = code.replace(DECODE, NATIVE_DECODE).replace(
             INLINE_LOADER, AT_ONCE.format(bytes='Module["wasm"]'))
-        if prerender is not None:
-            code = AFTER_FIRST_PAINT.format(code=code)
-        if "</script" in code:
+        if "</script" in code or "<!--" in code:
             print(f"{script_path}: cannot go inside a script element", file=sys.stderr)
             return 1
-        digest = base64.b64encode(hashlib.sha256(code.encode("utf-8")).digest()).decode()
-        html = html.replace(SELF, f"script-src 'sha256-{digest}'")
-        html = html.replace(PLACEHOLDER, f"<script>{code}</script>")
+        if prerender is not None:
+            program = f"(function(){{{code}}})();"
+            html = html.replace(SELF, f"script-src 'sha256-{sha256(RUN_PROGRAM_AFTER_FIRST_PAINT)}' "
+                                f"'sha256-{sha256(program)}'")
+            html = html.replace(PLACEHOLDER,
+                                f'<script type="text/plain" id="{PROGRAM_BLOCK}">{program}</script>\n'
+                                f"<script>{RUN_PROGRAM_AFTER_FIRST_PAINT}</script>")
+        else:
+            html = html.replace(SELF, f"script-src 'sha256-{sha256(code)}'")
+            html = html.replace(PLACEHOLDER, f"<script>{code}</script>")
     else:
         name = os.path.basename(script_path)
         wasm = os.path.splitext(name)[0] + ".wasm"

@@ -30,7 +30,19 @@ Rgb readableText(Rgb background, Rgb systemText) {
 }
 
 Rgb visibleEdge(Rgb background, Rgb shadow, Rgb text) {
-    return contrastRatio(background, shadow) >= kControlContrast ? shadow : text;
+    // A tenth of the way at a time keeps as much of the theme's grey as reads.
+    constexpr int kSteps = 10;
+    const auto towards = [](std::uint8_t from, std::uint8_t to, int step) {
+        return static_cast<std::uint8_t>(from + (to - from) * step / kSteps);
+    };
+    for (int step = 0; step < kSteps; ++step) {
+        const Rgb edge{towards(shadow.red, text.red, step), towards(shadow.green, text.green, step),
+                       towards(shadow.blue, text.blue, step)};
+        if (contrastRatio(background, edge) >= kControlContrast) {
+            return edge;
+        }
+    }
+    return text;
 }
 
 Rgb windowBackground(const SystemColours& system, bool highContrast) {

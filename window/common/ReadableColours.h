@@ -34,6 +34,7 @@ struct SystemColours {
     Rgb buttonFace;  // a control's own face, where the layout gives it none
     Rgb buttonText;  // the text of a frame, an option button or a label
     Rgb shadow;      // the darker line of a control's edge
+    friend constexpr bool operator==(const SystemColours&, const SystemColours&) = default;
 };
 
 struct DrawnColours {
@@ -46,8 +47,9 @@ struct DrawnColours {
 Rgb readableText(Rgb background, Rgb systemText);
 
 // The colour of a line that shows a control's edge on `background`: the
-// system's `shadow` where it stands out from it, else `text`, the colour
-// the control's text reads in there.
+// system's `shadow` where it stands out from it at 3 : 1, else the shadow
+// taken towards `text`, the colour the control's text reads in there, just
+// far enough to.
 Rgb visibleEdge(Rgb background, Rgb shadow, Rgb text);
 
 // The window's own background.

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTimer>
 #include <optional>
@@ -361,14 +362,49 @@ void MainForm::placeOnScreen() {
 void MainForm::followSystemColours() {
     const layout::SystemColours system = systemColours();
     constexpr bool kHighContrast = false;
+    const bool fusion = style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0;
     QPalette own = palette();
     own.setColor(QPalette::Window, toQColor(layout::windowBackground(system, kHighContrast)));
     setPalette(own);
     for (std::size_t position = 0; position < layout::kControls.size(); ++position) {
         const layout::ControlProperties& entry = layout::kControls[position];
-        if (entry.backColor && widgets_[position] != nullptr) {
-            setColours(widgets_[position], layout::drawnColours(entry, system, kHighContrast));
+        if (!entry.backColor || widgets_[position] == nullptr) {
+            continue;
         }
+        const layout::DrawnColours drawn = layout::drawnColours(entry, system, kHighContrast);
+        setColours(widgets_[position], drawn);
+        if (entry.kind == layout::ControlKind::Frame) {
+            // The frame's edge is ours to draw (FrameBox): dark enough to
+            // show where the frame is.
+            QPalette edged = widgets_[position]->palette();
+            edged.setColor(QPalette::Dark, toQColor(layout::visibleEdge(
+                                               drawn.background, system.shadow, drawn.text)));
+            widgets_[position]->setPalette(edged);
+        }
+        if (entry.kind == layout::ControlKind::OptionButton && fusion) {
+            // Fusion rings the round button in the Window colour darkened by
+            // half, which on the row's own colour hardly shows: the row is
+            // filled from Button instead, and Window gives a ring in the
+            // text's colour, which still shows where its thin line blends
+            // into the row.
+            QWidget* option = widgets_[position];
+            QPalette ringed = option->palette();
+            ringed.setColor(QPalette::Button, toQColor(drawn.background));
+            ringed.setColor(QPalette::Window, toQColor(drawn.text).lighter(150));
+            option->setPalette(ringed);
+            option->setBackgroundRole(QPalette::Button);
+        }
+    }
+    if (fusion) {
+        // Fusion outlines the slider's groove and handle in its Window colour
+        // darkened by 40 %; the slider fills no background of its own.
+        const layout::Rgb behind = layout::windowBackground(system, kHighContrast);
+        const QColor outline = toQColor(layout::visibleEdge(
+            behind, system.shadow, layout::readableText(behind, system.buttonText)));
+        QWidget* display = slider();
+        QPalette outlined = display->palette();
+        outlined.setColor(QPalette::Window, outline.lighter(140));
+        display->setPalette(outlined);
     }
 }
 

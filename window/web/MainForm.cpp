@@ -120,12 +120,10 @@ void MainForm::createControls() {
         if (!entry.text.empty()) {
             page::setText(position, entry.text);
         }
+        // The tab order is the layout's, kept by the page's own Tab handling
+        // (onFocusKey); the elements stand in reading order.
         if (!entry.visible) {
             page::hide(position);
-        } else if (layout::takesFocus(entry)) {
-            // Positive tab indexes keep the layout's order whatever the order
-            // of the elements, which follows the reading order.
-            page::setTabPosition(position, entry.tabIndex + 1);
         }
     }
 }

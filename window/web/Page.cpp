@@ -19,7 +19,6 @@ void page_set_text(int position, const char* text, int length);
 void page_set_name(int position, const char* name, int length);
 void page_set_accessible_name(int position, const char* name, int length);
 void page_set_description(int position, const char* text, int length);
-void page_set_tab_position(int position, int tabIndex);
 void page_set_range(int position, int minimum, int maximum);
 void page_set_centred(int position);
 void page_set_read_only(int position);
@@ -101,10 +100,6 @@ void setAccessibleName(int position, std::string_view name) {
 
 void setDescription(int position, std::string_view text) {
     page_set_description(position, text.data(), length(text));
-}
-
-void setTabPosition(int position, int tabIndex) {
-    page_set_tab_position(position, tabIndex);
 }
 
 void setRange(int position, int minimum, int maximum) {

@@ -43,7 +43,6 @@ void setName(int position, std::string_view objectName);
 void setAccessibleName(int position, std::string_view name);
 // What assistive technology reads beside the control's name; empty: nothing.
 void setDescription(int position, std::string_view text);
-void setTabPosition(int position, int tabIndex);
 void setRange(int position, int minimum, int maximum);
 void setCentred(int position);
 void setReadOnly(int position);

@@ -72,10 +72,11 @@ mergeInto(LibraryManager.library, {
       'main input[type=range]::-moz-range-track{height:4px;border-radius:2px;background:#595959}' +
       'main input[type=range]::-webkit-slider-thumb{appearance:none;box-sizing:border-box;' +
       'width:var(--thumb-width);height:var(--thumb-height);' +
-      'margin-top:calc(2px - var(--thumb-height) / 2);border:none;border-radius:2px;' +
-      'background:#000}' +
+      'margin-top:calc(2px - var(--thumb-height) / 2);border:none;' +
+      'border-radius:var(--thumb-radius);background:#000}' +
       'main input[type=range]::-moz-range-thumb{box-sizing:border-box;width:var(--thumb-width);' +
-      'height:var(--thumb-height);border:none;border-radius:2px;background:#000}' +
+      'height:var(--thumb-height);border:none;border-radius:var(--thumb-radius);' +
+      'background:#000}' +
       '}' +
       'main :focus-visible{outline:2px solid #00007f;outline-offset:0}' +
       // The report's button, outside the window: a target of 24 pixels at
@@ -153,7 +154,8 @@ mergeInto(LibraryManager.library, {
 
     // Tab and Shift+Tab go round the window's stops, as in a dialog, rather
     // than out of the page; they are heard on the document, so that they do
-    // so wherever the focus is. The arrow keys go round a group of option
+    // so wherever the focus is. This is the window's one tab order: the
+    // elements have no tab index of their own and stand in reading order. The arrow keys go round a group of option
     // buttons, checking each, the same in every browser.
     onKeyDown: function(event) {
       if (!Page.root || !Page.root.isConnected || Page.root.inert || !Page.onFocusKey) return;
@@ -407,8 +409,10 @@ mergeInto(LibraryManager.library, {
                   {'width': '100%', 'height': text ? 'max(' + height + 'px, 50vh)' : '44px'});
     }
     if (box.type === 'range') {
-      Page.layout(box, {'--thumb-width': '11px', '--thumb-height': height + 'px'},
-                  {'--thumb-width': '44px', '--thumb-height': '44px'});
+      // A trackbar's thumb in the window; a round one for a finger.
+      Page.layout(box, {'--thumb-width': '11px', '--thumb-height': height + 'px',
+                        '--thumb-radius': '2px'},
+                  {'--thumb-width': '44px', '--thumb-height': '44px', '--thumb-radius': '50%'});
     }
     // The elements of a container stand in reading order, top to bottom and
     // then left to right, whatever the order in which they were made: that is
@@ -476,11 +480,6 @@ mergeInto(LibraryManager.library, {
     } else {
       control.removeAttribute('aria-describedby');
     }
-  },
-
-  page_set_tab_position__deps: ['$Page'],
-  page_set_tab_position: function(position, tabIndex) {
-    Page.controls[position].tabIndex = tabIndex;
   },
 
   page_set_range__deps: ['$Page'],

@@ -37,28 +37,19 @@ RECT clientRect(const layout::ControlProperties& entry, int dpi) {
     return RECT{r.left, r.top, r.left + r.width, r.top + r.height};
 }
 
-// The option group starts at the option button that comes first in the tab
-// order; every other control starts a group of its own.
-constexpr int firstOptionTabIndex() {
-    int first = -1;
-    for (const layout::ControlProperties& entry : layout::kControls) {
-        if (entry.kind == layout::ControlKind::OptionButton &&
-            (first < 0 || entry.tabIndex < first)) {
-            first = entry.tabIndex;
-        }
+// Where an arrow key points in a group of option buttons: down and right to
+// the next, up and left to the previous; empty for any other key.
+std::optional<bool> arrowForward(WPARAM key) {
+    switch (key) {
+        case VK_DOWN:
+        case VK_RIGHT:
+            return true;
+        case VK_UP:
+        case VK_LEFT:
+            return false;
+        default:
+            return std::nullopt;
     }
-    return first;
-}
-
-bool startsGroup(const layout::ControlProperties& entry) {
-    return entry.kind != layout::ControlKind::OptionButton ||
-           entry.tabIndex == firstOptionTabIndex();
-}
-
-// The option buttons get WS_TABSTOP from BM_SETCHECK, which gives it to the
-// checked button of the group alone.
-bool isTabStop(const layout::ControlProperties& entry) {
-    return layout::takesFocus(entry) && entry.kind != layout::ControlKind::OptionButton;
 }
 
 struct ChildClass {
@@ -105,6 +96,10 @@ HFONT createWindowFont(int dpi) {
                        DEFAULT_QUALITY, VARIABLE_PITCH | FF_ROMAN, face.c_str());
 }
 
+COLORREF colorRef(layout::Rgb rgb) {
+    return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
 // The outer rectangle that gives the client area of the layout at `dpi`,
 // centred in the work area of the primary screen where the layout asks for
 // it, else where the system puts a new window.
@@ -126,7 +121,8 @@ RECT placedWindowRect(int dpi) {
 
 }  // namespace
 
-MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report)
+MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report,
+                   ColourSchemeReader readColours)
     : instance_(instance),
       logic_(*this),
       boundary_(
@@ -137,7 +133,9 @@ MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report)
           },
           report ? std::move(report) : EventBoundary::ShowReport([this](const RuntimeError& error) {
               showUnhandledErrorReport(hwnd_, error);
-          })) {
+          })),
+      readColours_(std::move(readColours)),
+      scheme_(readColours_()) {
     const INITCOMMONCONTROLSEX common{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     InitCommonControlsEx(&common);
     registerClass();
@@ -184,7 +182,8 @@ void MainForm::registerClass() {
     windowClass.hInstance = instance_;
     windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(kIconResourceId));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = CreateSolidBrush(layout::kMainForm.backColor);
+    windowClass.hbrBackground =
+        CreateSolidBrush(colorRef(layout::windowBackground(scheme_.system, scheme_.highContrast)));
     windowClass.lpszClassName = kClassName;
     if (RegisterClassExW(&windowClass) == 0) {
         DeleteObject(windowClass.hbrBackground);
@@ -211,6 +210,20 @@ bool MainForm::preTranslateMessage(MSG& message) {
         GetKeyState(VK_MENU) >= 0) {
         moveFocusOnTab(GetKeyState(VK_SHIFT) >= 0);
         return true;
+    }
+    // The arrow keys on an option button go where the layout's rule says,
+    // as in the other back-ends, not where the dialog manager's own walk of
+    // the group would; on the text box and the slider they stay theirs.
+    if (message.message == WM_KEYDOWN) {
+        if (const auto forward = arrowForward(message.wParam)) {
+            const std::size_t from = positionOf(message.hwnd);
+            if (from != kControlCount) {
+                if (const auto target = layout::nextOption(from, *forward)) {
+                    selectOptionByKey(*target);
+                    return true;
+                }
+            }
+        }
     }
     return IsDialogMessageW(hwnd_, &message) != FALSE;
 }
@@ -266,6 +279,20 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC:
             return onCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
                                     wParam, lParam);
+        case WM_SYSCOLORCHANGE:
+            // The common controls hear of it only from their parent.
+            for (HWND created : children_) {
+                if (created != nullptr) {
+                    SendMessageW(created, WM_SYSCOLORCHANGE, wParam, lParam);
+                }
+            }
+            onColoursChanged();
+            return 0;
+        case WM_SETTINGCHANGE:
+            // High contrast switched on or off comes as SPI_SETHIGHCONTRAST;
+            // a theme may change colours under another setting.
+            onColoursChanged();
+            return 0;
         case WM_ACTIVATE:
             onActivate(LOWORD(wParam) != WA_INACTIVE);
             return 0;
@@ -341,8 +368,6 @@ bool MainForm::createControl(std::size_t position) {
     }
     DWORD style = WS_CHILD | kind.style;
     style |= entry.visible ? DWORD{WS_VISIBLE} : 0;
-    style |= startsGroup(entry) ? DWORD{WS_GROUP} : 0;
-    style |= isTabStop(entry) ? DWORD{WS_TABSTOP} : 0;
     const RECT rect = clientRect(entry, dpi_);
     // Made empty, given its font, then its text: a text given first would be
     // laid out in the system font and then again in this one.
@@ -365,7 +390,8 @@ bool MainForm::createControl(std::size_t position) {
         }
     }
     if (entry.backColor) {
-        brushes_[position] = CreateSolidBrush(*entry.backColor);
+        colours_[position] = layout::drawnColours(entry, scheme_.system, scheme_.highContrast);
+        brushes_[position] = CreateSolidBrush(colorRef(colours_[position].background));
     }
     children_[position] = created;
     controlProcs_[position] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
@@ -373,7 +399,7 @@ bool MainForm::createControl(std::size_t position) {
     return true;
 }
 
-// The dialog manager walks the children in z-order, top first, so the
+// A screen reader meets the window's children in z-order, top first, so the
 // z-order is set to the layout's tab positions; the creation order differs.
 void MainForm::followTabOrder() {
     HWND previous = HWND_TOP;
@@ -392,11 +418,25 @@ void MainForm::onCommand(int notification, HWND from) {
     if (notification != BN_CLICKED || position == kControlCount) {
         return;
     }
-    const layout::ControlProperties& entry = layout::kControls[position];
-    if (entry.kind == layout::ControlKind::OptionButton) {
-        const auto index = static_cast<std::int16_t>(entry.index);
-        boundary_.run([this, index] { logic_.Option1_Click(index); });
+    if (layout::kControls[position].kind == layout::ControlKind::OptionButton) {
+        optionClicked(position);
     }
+}
+
+void MainForm::optionClicked(std::size_t position) {
+    const auto index = static_cast<std::int16_t>(layout::kControls[position].index);
+    boundary_.run([this, index] { logic_.Option1_Click(index); });
+}
+
+// An arrow key's selection, as a click's: the button checked, the click
+// raised, and only then the focus moved, so that the option a screen reader
+// is told of on the focus is already checked and described by its share.
+void MainForm::selectOptionByKey(std::size_t position) {
+    if (!isChecked(position)) {
+        check(position);
+        optionClicked(position);
+    }
+    SetFocus(children_[position]);
 }
 
 // The user moved the trackbar: what a screen reader reads as its value
@@ -428,8 +468,8 @@ void MainForm::onTimer(UINT_PTR id) {
 LRESULT MainForm::onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lParam) {
     const std::size_t position = positionOf(from);
     if (position != kControlCount && brushes_[position] != nullptr) {
-        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        SetBkColor(dc, *layout::kControls[position].backColor);
+        SetTextColor(dc, colorRef(colours_[position].text));
+        SetBkColor(dc, colorRef(colours_[position].background));
         return reinterpret_cast<LRESULT>(brushes_[position]);
     }
     if (position != kControlCount &&
@@ -441,6 +481,35 @@ LRESULT MainForm::onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lPar
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
     return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, wParam, lParam);  // the slider's own default
+}
+
+// The system's colours or its high contrast changed while the window runs.
+// Only a change makes new brushes; each replaces one, which goes at once.
+void MainForm::onColoursChanged() {
+    const ColourScheme scheme = readColours_();
+    if (scheme == scheme_) {
+        return;
+    }
+    scheme_ = scheme;
+    for (std::size_t position = 0; position < kControlCount; ++position) {
+        const layout::ControlProperties& entry = layout::kControls[position];
+        if (!entry.backColor || brushes_[position] == nullptr) {
+            continue;
+        }
+        colours_[position] = layout::drawnColours(entry, scheme_.system, scheme_.highContrast);
+        if (HBRUSH brush = CreateSolidBrush(colorRef(colours_[position].background))) {
+            DeleteObject(brushes_[position]);
+            brushes_[position] = brush;
+        }
+    }
+    // The class's brush paints the window's background; the class deletes
+    // whichever it holds when it is unregistered.
+    if (HBRUSH brush = CreateSolidBrush(
+            colorRef(layout::windowBackground(scheme_.system, scheme_.highContrast)))) {
+        DeleteObject(reinterpret_cast<HGDIOBJ>(
+            SetClassLongPtrW(hwnd_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush))));
+    }
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // A plain window does not keep its focus across deactivation as a dialog
@@ -531,15 +600,17 @@ layout::CheckedOptions MainForm::checkedOptions() const {
     return layout::checkedOptions([this](std::size_t position) { return isChecked(position); });
 }
 
-void MainForm::SelectOption(std::int16_t index) {
-    HWND selected = option(index);
-    // BM_SETCHECK reports no click, and moves WS_TABSTOP to the checked button.
-    for (std::size_t position = 0; position < kControlCount; ++position) {
-        if (layout::kControls[position].kind == layout::ControlKind::OptionButton) {
-            SendMessageW(children_[position], BM_SETCHECK,
-                         children_[position] == selected ? BST_CHECKED : BST_UNCHECKED, 0);
-        }
+// BM_SETCHECK reports no click; the group's other buttons are cleared here,
+// as a click on an automatic radio button clears them.
+void MainForm::check(std::size_t selected) {
+    for (std::size_t position : layout::kOptionPositions) {
+        SendMessageW(children_[position], BM_SETCHECK,
+                     position == selected ? BST_CHECKED : BST_UNCHECKED, 0);
     }
+}
+
+void MainForm::SelectOption(std::int16_t index) {
+    check(positionOf(option(index)));
 }
 
 void MainForm::SetShareDisplay(std::int32_t value) {

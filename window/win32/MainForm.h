@@ -11,6 +11,7 @@
 #include "MainFormControls.h"
 #include "MainFormLogic.h"
 #include "OptionDescriptions.h"
+#include "SystemColours.h"
 #include "layout.h"
 
 // The program's only window, on the plain Win32 API. Construction builds the
@@ -20,14 +21,18 @@
 //
 // The option buttons are children of the main window itself, placed at the
 // frame's position plus their own, so that WM_COMMAND and WM_CTLCOLORSTATIC
-// come straight here and the dialog manager sees one flat tab order.
+// come straight here. Tab, Shift+Tab and the arrow keys in the option group
+// go where the layout's keyboard rules (TabCycle.h) say, as in the other
+// back-ends.
 class MainForm : public MainFormControls {
 public:
     static constexpr wchar_t kClassName[] = L"MemoryTypesMainForm";
     static constexpr UINT_PTR kTimer1Id = 1;
 
-    // `report` replaces the standard report of an unhandled error (tests).
-    explicit MainForm(HINSTANCE instance, EventBoundary::ShowReport report = {});
+    // `report` replaces the standard report of an unhandled error, and
+    // `readColours` the system's colours and high contrast (tests).
+    explicit MainForm(HINSTANCE instance, EventBoundary::ShowReport report = {},
+                      ColourSchemeReader readColours = readSystemColourScheme);
     ~MainForm() override;
 
     MainForm(const MainForm&) = delete;
@@ -35,9 +40,8 @@ public:
 
     void show(int showCommand);
 
-    // Takes Tab and Shift+Tab, and gives the dialog manager the arrow keys
-    // in the option group; true when the message has been handled and must
-    // not be dispatched again.
+    // Takes Tab and Shift+Tab, and the arrow keys on an option button; true
+    // when the message has been handled and must not be dispatched again.
     bool preTranslateMessage(MSG& message);
 
     // Null once the window has been destroyed: the message loop then ends.
@@ -66,6 +70,9 @@ private:
     bool createControl(std::size_t position);
     void followTabOrder();
     void onCommand(int notification, HWND from);
+    void optionClicked(std::size_t position);
+    void selectOptionByKey(std::size_t position);
+    void check(std::size_t position);
     void onTimer(UINT_PTR id);
     void onScroll(HWND from);
     void onDpiChanged(int dpi, const RECT& suggested);
@@ -74,6 +81,7 @@ private:
     bool isChecked(std::size_t position) const;
     layout::CheckedOptions checkedOptions() const;
     LRESULT onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lParam);
+    void onColoursChanged();
     void onActivate(bool active);
     void onNextDlgCtl(WPARAM wParam, LPARAM lParam);
     void moveFocusOnTab(bool forward);
@@ -96,6 +104,9 @@ private:
     int dpi_ = 96;             // the resolution the window is laid out at
     HFONT font_ = nullptr;
     std::array<HWND, kControlCount> children_{};
-    std::array<HBRUSH, kControlCount> brushes_{};        // for the controls with a colour
-    std::array<WNDPROC, kControlCount> controlProcs_{};  // each control's own procedure
+    ColourSchemeReader readColours_;
+    ColourScheme scheme_;  // the colours the window is drawn in now
+    std::array<layout::DrawnColours, kControlCount> colours_{};  // for the controls with a colour
+    std::array<HBRUSH, kControlCount> brushes_{};                // in those colours
+    std::array<WNDPROC, kControlCount> controlProcs_{};          // each control's own procedure
 };
