@@ -711,11 +711,9 @@ export async function serve(folder, {wasmType = 'application/wasm'} = {}) {
   };
 }
 
-// The layout table, as the page's build has it.
+// The layout table, as the page's build wrote it.
 export function layoutTable() {
-  const output = execFileSync(process.execPath,
-      ['--no-experimental-fetch', process.env.MEMORY_TYPES_LAYOUT_JSON], {encoding: 'utf8'});
-  const table = JSON.parse(output);
+  const table = JSON.parse(readFileSync(process.env.MEMORY_TYPES_LAYOUT_JSON, 'utf8'));
   table.byId = Object.fromEntries(table.controls.map((control) => [control.id, control]));
   return table;
 }

@@ -149,7 +149,7 @@ def png_side(path: str) -> int:
 def write_app(folder: str, node: str, tool: str, worker: str, icons: list[str],
               page_files: list[str]) -> None:
     """The manifest, the icons and the service worker beside the page."""
-    manifest = json.loads(subprocess.run([node, "--no-experimental-fetch", tool], check=True,
+    manifest = json.loads(subprocess.run([node, "--no-experimental-fetch", tool, "manifest"], check=True,
                                          capture_output=True, text=True).stdout)
     # The icons go into the manifest as data: URLs, which the policy lets
     # in as it lets in the page's own icon, with no image source of 'self'.
