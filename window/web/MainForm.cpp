@@ -172,14 +172,10 @@ void MainForm::SelectOption(std::int16_t index) {
 }
 
 void MainForm::SetShareDisplay(std::int32_t value) {
-    // Looked up once, when compiled: every tick comes through here.
-    static constexpr auto kPosition = layout::find("Slider1", 0);
-    static_assert(kPosition.has_value(), "the layout has the slider");
-    const layout::ControlProperties& slider = layout::kControls[*kPosition];
-    if (value < slider.minimum || value > slider.maximum) {
+    if (!layout::sliderTakes(value)) {
         throw runtime_errors::invalidPropertyValue();
     }
-    page::setValue(positionOf(*kPosition), value);
+    page::setValue(positionOf(layout::kSliderPosition), value);
     const auto selected = layout::checkedOption(isChecked);
     descriptions_.show(selected, value, [](std::size_t position, const std::string& text) {
         page::setDescription(positionOf(position), text);
