@@ -388,10 +388,7 @@ QRadioButton* MainForm::option(std::int16_t index) const {
 }
 
 QSlider* MainForm::slider() const {
-    // Looked up once, when compiled: every tick comes through here.
-    static constexpr auto kPosition = layout::find("Slider1", 0);
-    static_assert(kPosition.has_value(), "the layout has the slider");
-    return static_cast<QSlider*>(widgets_[*kPosition]);
+    return static_cast<QSlider*>(widgets_[layout::kSliderPosition]);
 }
 
 void MainForm::SelectOption(std::int16_t index) {
@@ -400,11 +397,10 @@ void MainForm::SelectOption(std::int16_t index) {
 }
 
 void MainForm::SetShareDisplay(std::int32_t value) {
-    QSlider* display = slider();
-    if (value < display->minimum() || value > display->maximum()) {
+    if (!layout::sliderTakes(value)) {
         throw runtime_errors::invalidPropertyValue();
     }
-    display->setValue(value);
+    slider()->setValue(value);
     describeShownShare(value);
 }
 
