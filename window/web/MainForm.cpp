@@ -168,13 +168,11 @@ void MainForm::onSliderMoved(void* form, int value) {
 // The share with its unit ("10%"), as the desktop windows give it to a
 // screen reader; written only when it changes, not at every tick.
 void MainForm::describeSliderValue(int value) {
-    static constexpr auto kPosition = layout::find("Slider1", 0);
-    static_assert(kPosition.has_value(), "the layout has the slider");
     if (value == describedValue_) {
         return;
     }
     describedValue_ = value;
-    page::setValueText(positionOf(*kPosition), layout::shareText(value));
+    page::setValueText(positionOf(layout::kSliderPosition), layout::shareText(value));
 }
 
 void MainForm::optionClicked(std::int16_t index) {
@@ -191,14 +189,10 @@ void MainForm::SelectOption(std::int16_t index) {
 }
 
 void MainForm::SetShareDisplay(std::int32_t value) {
-    // Looked up once, when compiled: every tick comes through here.
-    static constexpr auto kPosition = layout::find("Slider1", 0);
-    static_assert(kPosition.has_value(), "the layout has the slider");
-    const layout::ControlProperties& slider = layout::kControls[*kPosition];
-    if (value < slider.minimum || value > slider.maximum) {
+    if (!layout::sliderTakes(value)) {
         throw runtime_errors::invalidPropertyValue();
     }
-    page::setValue(positionOf(*kPosition), value);
+    page::setValue(positionOf(layout::kSliderPosition), value);
     describeSliderValue(value);
     const auto selected = layout::checkedOption(isChecked);
     descriptions_.show(selected, value, [](std::size_t position, const std::string& text) {
