@@ -221,6 +221,17 @@ TEST_F(Window, EveryTextReadsUnderEachThemeItFollowsWhileRunning) {
             layout::contrastRatio(rgbOf(edge.pixel(0, 0)),
                                   rgbOf(frame->grab(QRect(8, 106, 1, 1)).toImage().pixel(0, 0))),
             layout::kControlContrast);
+        // And under Fusion the text box's, which Fusion draws in a colour of
+        // the palette's.
+        if (form->style()->name().compare("fusion", Qt::CaseInsensitive) == 0) {
+            EXPECT_GE(
+                layout::contrastRatio(rgbOf(box->grab(QRect(0, 40, 1, 1)).toImage().pixel(0, 0)),
+                                      rgbOf(form->grab(QRect(box->x() - 2, box->y() + 40, 1, 1))
+                                                .toImage()
+                                                .pixel(0, 0))),
+                layout::kControlContrast)
+                << "text box's edge";
+        }
         EXPECT_EQ(box->palette().color(QPalette::Text), theme.text);
         EXPECT_GE(drawnText(box, QRect(4, 4, 420, 110)).contrast, layout::kTextContrast);
     }
@@ -270,6 +281,51 @@ TEST_F(Window, RingsGrooveHandleAndEdgeShowUnderFusion) {
     EXPECT_GE(firstEdge(shown, QPoint(frame.left() - 3, frame.top() + 60), QPoint(1, 0), 6),
               layout::kControlContrast)
         << "frame";
+    const QRect box = find<QWidget>("Text1_0")->geometry();
+    EXPECT_GE(firstEdge(shown, QPoint(box.left() - 3, box.top() + 40), QPoint(1, 0), 6),
+              layout::kControlContrast)
+        << "text box";
+}
+
+// The keyboard's focus on an option shows at 3 : 1 or more against its row:
+// what the focus paints over the row's bare background, beside the round
+// button (the letters only change their shading).
+TEST_F(Window, KeyboardFocusOnEachOptionShowsUnderFusion) {
+    if (form->style()->name().compare("fusion", Qt::CaseInsensitive) != 0) {
+        GTEST_SKIP() << "the window's style is " << form->style()->name().toStdString();
+    }
+    constexpr int kCaption = 18;  // right of the round button, whose dot the arrows move
+    // From the text box to the slider: the window now shows the keyboard's focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), slider());
+    std::vector<QImage> unfocused;
+    for (int index = 0; index < 4; ++index) {
+        unfocused.push_back(option(index)->grab().toImage());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        if (index > 0) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), option(index));
+        const QImage focused = option(index)->grab().toImage();
+        const auto& colour = reference::find("Option1", index)->background;
+        const layout::Rgb row{static_cast<std::uint8_t>(colour.red),
+                              static_cast<std::uint8_t>(colour.green),
+                              static_cast<std::uint8_t>(colour.blue)};
+        double strongest = 1.0;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = kCaption; x < focused.width(); ++x) {
+                const QRgb before = unfocused[static_cast<std::size_t>(index)].pixel(x, y);
+                if (rgbOf(before) == row && focused.pixel(x, y) != before) {
+                    strongest =
+                        std::max(strongest, layout::contrastRatio(rgbOf(focused.pixel(x, y)), row));
+                }
+            }
+        }
+        EXPECT_GE(strongest, layout::kControlContrast);
+    }
 }
 
 TEST_F(Window, FixedSizeWithoutMinimiseOrMaximise) {

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QTextCursor>
@@ -24,6 +25,7 @@
 #include "ApplicationFontScope.h"
 #include "FixedSize.h"
 #include "FrameBox.h"
+#include "OptionButton.h"
 #include "ReadableColours.h"
 #include "RuntimeError.h"
 #include "StartupFonts.h"
@@ -218,7 +220,7 @@ QWidget* MainForm::createFrame(const layout::ControlProperties& entry, QWidget* 
 QWidget* MainForm::createOption(const layout::ControlProperties& entry, QWidget* container) {
     // Marked before its caption is set: setting it is already news for a
     // screen reader, which then asks for the button's accessible interface.
-    auto* button = new QRadioButton(container);
+    auto* button = new OptionButton(container);
     selectByActionAsClick(button);
     button->setText(toQString(entry.text));
     // Tab lands only on the selected button (see focusNextPrevChild); clicks
@@ -352,14 +354,24 @@ void MainForm::followSystemColours() {
         }
     }
     if (fusion) {
+        // Fusion outlines the text box in its Window colour darkened by 40 %
+        // and lightened by 8 %. Its scroll bar keeps the window's colour.
+        const layout::Rgb behind = layout::windowBackground(system, kHighContrast);
+        const QColor edge = toQColor(layout::visibleEdge(
+            behind, system.shadow, layout::readableText(behind, system.buttonText)));
+        for (auto* box : findChildren<QPlainTextEdit*>()) {
+            QPalette edged = box->palette();
+            edged.setColor(QPalette::Window, edge.darker(108).lighter(140));
+            box->setPalette(edged);
+            QPalette plain = box->verticalScrollBar()->palette();
+            plain.setColor(QPalette::Window, toQColor(behind));
+            box->verticalScrollBar()->setPalette(plain);
+        }
         // Fusion outlines the slider's groove and handle in its Window colour
         // darkened by 40 %; the slider fills no background of its own.
-        const layout::Rgb behind = layout::windowBackground(system, kHighContrast);
-        const QColor outline = toQColor(layout::visibleEdge(
-            behind, system.shadow, layout::readableText(behind, system.buttonText)));
         QWidget* display = slider();
         QPalette outlined = display->palette();
-        outlined.setColor(QPalette::Window, outline.lighter(140));
+        outlined.setColor(QPalette::Window, edge.lighter(140));
         display->setPalette(outlined);
     }
 }
