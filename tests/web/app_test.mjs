@@ -197,21 +197,38 @@ for (const engine of ['Chromium', 'Firefox']) {
         const registration = await navigator.serviceWorker.getRegistration(at);
         await registration.update().catch(() => {});
       }, scope));
-      // The outcome of a check that finds a new worker: the state it reaches
-      // once it is no longer installing.
-      const installOutcome = () => step('the new worker installed or refused',
-          helper.evaluate(async (at) => {
-            const registration = await navigator.serviceWorker.getRegistration(at);
-            const found = new Promise((resolve) => registration.addEventListener('updatefound',
-                () => resolve(registration.installing), {once: true}));
-            await registration.update().catch(() => {});
-            const worker = registration.installing ?? await found;
-            while (worker.state === 'installing') {
-              await new Promise((resolve) =>
-                worker.addEventListener('statechange', resolve, {once: true}));
-            }
-            return worker.state;
-          }, scope));
+      // A check once the server has changed, from the request at `since` of
+      // its log on. The browser makes checks of its own, after each
+      // navigation, and one asked for while one is under way joins it: a
+      // check whose request for the worker the server answered before the
+      // change finds nothing new. Once that one is over, the log tells, and
+      // the check is made again, after the change.
+      const workerAskedFor = (since) =>
+        server.requests.slice(since).includes('/app/sw.js');
+      const checkAfterChange = async (since) => {
+        await checkForUpdate();
+        if (!workerAskedFor(since)) await checkForUpdate();
+        assert.ok(workerAskedFor(since), 'the worker asked for after the change');
+      };
+      // The outcome of a check after the change at `since` that finds a new
+      // worker: the state it reaches once it is no longer installing.
+      const installOutcome = async (since) => {
+        await step('the new worker watched for', helper.evaluate(async (at) => {
+          const registration = await navigator.serviceWorker.getRegistration(at);
+          window.newWorker = new Promise((resolve) => registration.addEventListener(
+              'updatefound', () => resolve(registration.installing), {once: true}));
+        }, scope));
+        await checkAfterChange(since);
+        return step('the new worker installed or refused', helper.evaluate(async (at) => {
+          const registration = await navigator.serviceWorker.getRegistration(at);
+          const worker = registration.installing ?? await window.newWorker;
+          while (worker.state === 'installing') {
+            await new Promise((resolve) =>
+              worker.addEventListener('statechange', resolve, {once: true}));
+          }
+          return worker.state;
+        }, scope));
+      };
 
       const tabs = [await step('the first tab opened', openPage(context, scope))];
       await settled(helper, scope);
@@ -221,8 +238,9 @@ for (const engine of ['Chromium', 'Firefox']) {
 
       // The server halfway through the update: the new worker, the old
       // WebAssembly. The new worker does not install; the old one serves on.
+      let since = server.requests.length;
       copyBuild(changed, appFolder, ['sw.js']);
-      assert.equal(await installOutcome(), 'redundant');
+      assert.equal(await installOutcome(since), 'redundant');
       await settled(helper, scope);
       assert.deepEqual(await cacheNames(), first);
       await reloaded(tabs[0], 'halfway through the update');
@@ -230,8 +248,9 @@ for (const engine of ['Chromium', 'Firefox']) {
 
       // The whole new build, found by a check while both tabs are open: it
       // takes over at once, and its cache is the only one left.
+      since = server.requests.length;
       copyBuild(changed, appFolder);
-      await checkForUpdate();
+      await checkAfterChange(since);
       await step('the new build\'s cache alone', helper.waitForFunction(
           async (at, wanted) => {
             const registration = await navigator.serviceWorker.getRegistration(at);

@@ -537,6 +537,20 @@ mergeInto(LibraryManager.library, {
     Page.controls[position].value = String(value);
   },
 
+  page_set_value_text__deps: ['$Page'],
+  page_set_value_text: function(position, text, length) {
+    Page.controls[position].setAttribute('aria-valuetext', Page.string(text, length));
+  },
+
+  // 'input' comes for each move by the user, and never for a value set.
+  page_watch_value__deps: ['$Page', '$getWasmTableEntry'],
+  page_watch_value: function(position, moved, context) {
+    var slider = Page.controls[position];
+    slider.addEventListener('input', function() {
+      {{{ makeDynCall('vii', 'moved') }}}(context, slider.valueAsNumber);
+    });
+  },
+
   page_focus_at_start__deps: ['$Page'],
   page_focus_at_start: function(position) {
     // The caret first: setting a text box's value left it after the last
