@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawnText.h"
 #include "EventBoundary.h"
 #include "MainForm.h"
 #include "ReadableColours.h"
@@ -117,15 +118,7 @@ layout::Rgb rgbOf(QRgb pixel) {
             static_cast<std::uint8_t>(qBlue(pixel))};
 }
 
-// A text as drawn: its background the commonest colour of the area, the text
-// the colour that stands out most from it among those of a few pixels at
-// least (fewer are anti-aliasing).
-struct DrawnText {
-    layout::Rgb background;
-    double contrast;
-};
-
-DrawnText drawnText(QWidget* widget, const QRect& area) {
+DrawnText<QRgb> drawnText(QWidget* widget, const QRect& area) {
     const QImage image = widget->grab(area).toImage();
     std::map<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y) {
@@ -133,17 +126,7 @@ DrawnText drawnText(QWidget* widget, const QRect& area) {
             ++counts[image.pixel(x, y) | 0xFF000000u];
         }
     }
-    QRgb background = counts.begin()->first;
-    for (const auto& [colour, count] : counts) {
-        background = count > counts[background] ? colour : background;
-    }
-    double contrast = 1.0;
-    for (const auto& [colour, count] : counts) {
-        if (count >= 6) {
-            contrast = std::max(contrast, layout::contrastRatio(rgbOf(colour), rgbOf(background)));
-        }
-    }
-    return {rgbOf(background), contrast};
+    return drawnTextOf(counts, rgbOf);
 }
 
 // A theme the platform may report while the window runs: Qt hands its
@@ -206,9 +189,9 @@ TEST_F(Window, EveryTextReadsUnderEachThemeItFollowsWhileRunning) {
             const reference::Control* expected = reference::find(text.name, text.index);
             ASSERT_NE(expected, nullptr);
             SCOPED_TRACE(std::string(expected->id));
-            const DrawnText drawn =
+            const auto drawn =
                 drawnText(find<QWidget>(std::string(expected->id).c_str()), text.area);
-            EXPECT_EQ(drawn.background,
+            EXPECT_EQ(rgbOf(drawn.background),
                       (layout::Rgb{static_cast<std::uint8_t>(expected->background.red),
                                    static_cast<std::uint8_t>(expected->background.green),
                                    static_cast<std::uint8_t>(expected->background.blue)}));

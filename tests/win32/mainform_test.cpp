@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawnText.h"
 #include "EventBoundary.h"
 #include "MainForm.h"
 #include "MessageLoop.h"
@@ -403,32 +404,14 @@ Drawn drawWindow(const MainForm& form) {
     return drawn;
 }
 
-// The background of an area is its commonest colour; its text, the colour
-// that stands out most from it among those of a few pixels at least (fewer
-// are anti-aliasing).
-struct DrawnText {
-    COLORREF background;
-    double contrast;
-};
-
-DrawnText drawnText(const Drawn& drawn, const RECT& area) {
+DrawnText<COLORREF> drawnText(const Drawn& drawn, const RECT& area) {
     std::map<COLORREF, int> counts;
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
             ++counts[drawn.at(x, y)];
         }
     }
-    COLORREF background = counts.begin()->first;
-    for (const auto& [colour, count] : counts) {
-        background = count > counts[background] ? colour : background;
-    }
-    double contrast = 1.0;
-    for (const auto& [colour, count] : counts) {
-        if (count >= 6) {
-            contrast = std::max(contrast, layout::contrastRatio(rgbOf(colour), rgbOf(background)));
-        }
-    }
-    return {background, contrast};
+    return drawnTextOf(counts, rgbOf);
 }
 
 // Where each text stands in the client area: clear of the borders and of
@@ -448,7 +431,7 @@ void expectDrawnReadable(const MainForm& form, const ColourScheme& scheme) {
     const Drawn drawn = drawWindow(form);
     for (const reference::Control* control : colouredControls()) {
         SCOPED_TRACE(std::string(control->id));
-        const DrawnText text = drawnText(drawn, textArea(*control));
+        const auto text = drawnText(drawn, textArea(*control));
         EXPECT_EQ(text.background, scheme.highContrast
                                        ? colorRef(scheme.system.buttonFace)
                                        : RGB(control->background.red, control->background.green,

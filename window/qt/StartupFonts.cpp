@@ -14,9 +14,10 @@ namespace startup_fonts {
 bool loadFontconfig() {
     // What FcInit does, less one step: since 2.13.93 it also parses every
     // template under its conf.avail folder, only to list them for
-    // fc-conflist; they add no rule to the configuration. That step was an
-    // eighth of the program's start-up. With the configuration current, the
-    // FcInit that Qt calls returns at once.
+    // fc-conflist; they add no rule to the configuration. Kept for what the
+    // bench counts (bench/run.sh, callgrind, exec to the first frame, Release):
+    // 75.1 M instructions with this, 85.6 M without, an eighth of the start-up.
+    // With the configuration current, the FcInit that Qt calls returns at once.
     FcConfig* config = FcConfigCreate();
     if (config == nullptr) {
         return false;

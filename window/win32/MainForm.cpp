@@ -277,8 +277,7 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             onTimer(static_cast<UINT_PTR>(wParam));
             return 0;
         case WM_CTLCOLORSTATIC:
-            return onCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
-                                    wParam, lParam);
+            return onCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
         case WM_SYSCOLORCHANGE:
             // The common controls hear of it only from their parent.
             for (HWND created : children_) {
@@ -465,7 +464,7 @@ void MainForm::onTimer(UINT_PTR id) {
 }
 
 // Every brush here was made once, with its control; none is made per paint.
-LRESULT MainForm::onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lParam) {
+LRESULT MainForm::onCtlColorStatic(HDC dc, HWND from) {
     const std::size_t position = positionOf(from);
     if (position != kControlCount && brushes_[position] != nullptr) {
         SetTextColor(dc, colorRef(colours_[position].text));
@@ -480,7 +479,9 @@ LRESULT MainForm::onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lPar
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
-    return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, wParam, lParam);  // the slider's own default
+    // The slider's own default.
+    return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                          reinterpret_cast<LPARAM>(from));
 }
 
 // The system's colours or its high contrast changed while the window runs.

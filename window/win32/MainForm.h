@@ -80,7 +80,7 @@ private:
     // Whether the option button at `position` in the layout is checked.
     bool isChecked(std::size_t position) const;
     layout::CheckedOptions checkedOptions() const;
-    LRESULT onCtlColorStatic(HDC dc, HWND from, WPARAM wParam, LPARAM lParam);
+    LRESULT onCtlColorStatic(HDC dc, HWND from);
     void onColoursChanged();
     void onActivate(bool active);
     void onNextDlgCtl(WPARAM wParam, LPARAM lParam);
