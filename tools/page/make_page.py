@@ -166,12 +166,14 @@ def write_app(folder: str, node: str, tool: str, worker: str, icons: list[str],
     names = page_files + [MANIFEST]
     files = {name: digest(os.path.join(folder, name)) for name in sorted(names)}
     listed = "".join(f"{name}\n{files[name]}\n" for name in sorted(files))
-    # The app's caches are named after its id, so that the worker clears
-    # only its own.
-    prefix = manifest["id"] + "-"
-    cache = prefix + hashlib.sha256(listed.encode("utf-8")).hexdigest()[:16]
     with open(worker, encoding="utf-8") as template:
         code = template.read()
+    # The app's caches are named after its id, so that the worker clears
+    # only its own, and after the worker's code as well as the files: a
+    # changed worker is a new build, whose failed install deletes its own
+    # cache and never the one in use.
+    prefix = manifest["id"] + "-"
+    cache = prefix + hashlib.sha256((listed + code).encode("utf-8")).hexdigest()[:16]
     for placeholder, value in (("'{{{ CACHE }}}'", json.dumps(cache)),
                                ("'{{{ PREFIX }}}'", json.dumps(prefix)),
                                ("{{{ FILES }}}", json.dumps(files, indent=1))):
