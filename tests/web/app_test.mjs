@@ -275,4 +275,49 @@ for (const engine of ['Chromium', 'Firefox']) {
       rmSync(folder, {recursive: true, force: true});
     }
   });
+
+  test(`${engine}: a tab shown again finds a new build for its next load, and runs on as it is`,
+      async () => {
+    const browser = engines[engine];
+    const folder = mkdtempSync(join(tmpdir(), 'memory-types-app-'));
+    const appFolder = join(folder, 'app');
+    copyBuild(shipped, appFolder);
+    writeFileSync(join(folder, 'outside.html'), '<!doctype html><title>outside</title>');
+    const server = await serve(folder);
+    const scope = server.url + 'app/';
+    const context = await step('a browser context', browser.createBrowserContext());
+    try {
+      const helper = await step('the helper page', context.newPage());
+      await step('the helper page loaded',
+          helper.goto(server.url + 'outside.html', {waitUntil: 'load'}));
+      const tab = await step('the tab opened', openPage(context, scope));
+      await settled(helper, scope);
+      copyBuild(changed, appFolder);
+      // The tab hidden behind another, then shown again, as a pupil comes
+      // back to a Chromebook: no reload, and no one else asks for an update.
+      await step('the tab\'s visibility watched', tab.evaluate(() => {
+        window.memoryTypesVisibility = [];
+        document.addEventListener('visibilitychange',
+            () => window.memoryTypesVisibility.push(document.visibilityState));
+      }));
+      await step('the other page in front', helper.bringToFront());
+      await step('the tab hidden', tab.waitForFunction(
+          () => window.memoryTypesVisibility.includes('hidden'), {timeout: 0, polling: 20}));
+      await step('the tab in front again', tab.bringToFront());
+      await step('the tab shown', tab.waitForFunction(
+          () => window.memoryTypesVisibility.at(-1) === 'visible', {timeout: 0, polling: 20}));
+      await step('the new build\'s cache alone', helper.waitForFunction(
+          async (at, wanted) => {
+            const registration = await navigator.serviceWorker.getRegistration(at);
+            const names = await caches.keys();
+            return registration?.active?.state === 'activated' && !registration.installing &&
+                !registration.waiting && names.length === 1 && names[0] === wanted;
+          }, {timeout: 0, polling: 20}, scope, cacheOf(changed)));
+      await worksWithItsTimer(tab, 1, '40');
+    } finally {
+      await step('the context closed', context.close());
+      await server.close();
+      rmSync(folder, {recursive: true, force: true});
+    }
+  });
 }

@@ -104,9 +104,15 @@ MANIFEST = "manifest.webmanifest"
 WORKER = "sw.js"
 # Registered once the page has loaded, so that filling the cache waits for
 # the window; a browser that has no workers here (a page from a plain http
-# server elsewhere than this machine) runs the page as before.
+# server elsewhere than this machine) runs the page as before. Each time the
+# tab is shown again, the browser looks for a new build, so that a tab left
+# open for days (a Chromebook's) has it in the cache for its next load; the
+# page itself goes on as it is until then.
 REGISTER = (';if("serviceWorker"in navigator)addEventListener("load",function(){'
-            'navigator.serviceWorker.register("' + WORKER + '").catch(function(){})});')
+            'navigator.serviceWorker.register("' + WORKER + '").then(function(registration){'
+            'document.addEventListener("visibilitychange",function(){'
+            'if(document.visibilityState==="visible")registration.update().catch(function(){})})'
+            '}).catch(function(){})});')
 
 
 def prerendered(node: str, prerender: str, script_path: str) -> tuple[str, str]:
