@@ -2,7 +2,7 @@
 """The program's window in Python's Tkinter, as a school would first write it:
 the same controls at the same places, the same texts, colours and font, the
 same 100 ms timer putting the selected share back on the slider. All of it
-comes from the program's layout, exported by the build (bench_export_layout).
+comes from the program's layout, exported by the build (export_layout table).
 
     peer_tk.py <layout.json>
 
@@ -22,16 +22,16 @@ layout = json.load(open(sys.argv[1], encoding="utf-8"))
 
 
 def colour(rgb, default=None):
-    return default if rgb < 0 else f"#{rgb:06x}"
+    return default if rgb is None else "#{:02x}{:02x}{:02x}".format(*rgb)
 
 
 root = tk.Tk()
 root.title(layout["caption"])
 root.geometry(f"{layout['width']}x{layout['height']}")
 root.resizable(False, False)
-back = colour(layout["back"])
+back = colour(layout["background"])
 root.configure(bg=back)
-font = (layout["font"], layout["points"])
+font = (layout["fontFace"], layout["fontPoints"])
 shares = layout["shares"]
 selected = tk.IntVar(value=layout["selected"])
 slider = None
@@ -43,8 +43,8 @@ def show_share():
 
 
 for c in layout["controls"]:
-    x, y, w, h = c["rect"]
-    bg = colour(c["back"], back)
+    x, y, w, h = c["containerRect"]
+    bg = colour(c["background"], back)
     widget = None
     if c["kind"] == "frame":
         widget = frame = tk.LabelFrame(root, text=c["text"], font=font, bg=bg)
@@ -54,7 +54,7 @@ for c in layout["controls"]:
     elif c["kind"] == "label":
         widget = tk.Label(root, text=c["text"], font=font, bg=bg, anchor="n")
     elif c["kind"] == "slider":
-        widget = slider = tk.Scale(root, from_=c["min"], to=c["max"], orient="horizontal",
+        widget = slider = tk.Scale(root, from_=c["minimum"], to=c["maximum"], orient="horizontal",
                                    showvalue=False, bg=bg)
     elif c["kind"] == "textBox":
         widget = tk.Frame(root)

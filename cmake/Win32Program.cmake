@@ -7,8 +7,8 @@
 # model's brings the winpthread emulation with it, which the exception
 # handling calls on every throw and which was a ninth of the executable. The
 # test programs keep the POSIX model's run-time, as GoogleTest's std::mutex
-# needs it. Both are the same GCC release with the same headers and ABI; only
-# the threading layer underneath differs, and nothing of ours uses it.
+# needs it. Both are the same GCC release; they differ only in the threading
+# layer under the run-time, which nothing of ours uses.
 string(REGEX REPLACE "-posix$" "-win32" MEMORY_TYPES_WIN32_THREADS_CXX "${CMAKE_CXX_COMPILER}")
 execute_process(COMMAND ${MEMORY_TYPES_WIN32_THREADS_CXX} -print-file-name=libstdc++.a
     OUTPUT_VARIABLE win32ThreadsLibrary OUTPUT_STRIP_TRAILING_WHITESPACE

@@ -35,12 +35,15 @@ class LinuxDarkTheme(DesktopTestCase):
         wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=30,
                    what="the window at its size")
         # The text box keeps the theme's own colours: dark once the theme
-        # has reached the window, and once the window has painted.
+        # has reached the window, and once the window has painted, which its
+        # label's own colour shows (a window not yet drawn is black too).
         shots = []
+        label_x, label_y, _, _ = facts.LABEL
 
         def themed():
             shots[:] = [self.desktop.client_shot(wid)]
-            return contrast.luminance(text_box_background(shots[0])) < 0.1
+            painted = colour_at(shots[0], (label_x + 3, label_y + 3)) == facts.LABEL_RGB
+            return painted and contrast.luminance(text_box_background(shots[0])) < 0.1
         try:
             wait_until(themed, timeout=30, what="the text box in the dark theme's colours")
         except HarnessError:

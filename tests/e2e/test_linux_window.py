@@ -29,6 +29,11 @@ class LinuxWindow(WindowLook, DesktopTestCase):
         self.addCleanup(self.desktop.stop, self.process)
         wait_until(lambda: self.desktop.geometry(self.wid)[2:] == facts.CLIENT_SIZE, timeout=30,
                    what="the window at its size")
+        # Mapped at its size is not yet drawn: a slower start (a sanitizer's)
+        # shows a black client area for a while.
+        wait_until(lambda: colour_at(self.desktop.client_shot(self.wid), (4, 4))
+                   == facts.WINDOW_RGB, timeout=30, interval=0.1,
+                   what="the window drawn in its own colour")
 
     def test_window_size_title_and_fixed_size_hints(self):
         self.assertEqual(self.desktop.geometry(self.wid)[2:], facts.CLIENT_SIZE)

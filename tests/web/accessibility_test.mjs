@@ -101,6 +101,28 @@ test('the slider and the text box have their names, the slider its value', async
   }
 });
 
+// The share with its unit, as the desktop windows give a screen reader the
+// slider's value ("45%"), not the bare number. The user's move is the
+// 'input' event that the browser sends for one, in the same task as the
+// reading, so that no tick comes between them and puts the slider back.
+test('the slider\'s value is told as the share in percent, after a selection and after the ' +
+    'user\'s own move until the tick puts it back', async () => {
+  const share = reference.shares[3];
+  await page.click('#Option1_3');
+  const told = () => page.$eval('#Slider1_0', (slider) => slider.getAttribute('aria-valuetext'));
+  // Read from the element, which every engine reads it from: Chromium's
+  // snapshot through the driver shows no aria-valuetext of any slider.
+  assert.equal(await told(), `${share}%`, 'after the selection');
+  const moved = share + reference.sliderMoves.find((move) => move.by > 1).by;
+  assert.equal(await page.$eval('#Slider1_0', (slider, value) => {
+    slider.value = String(value);
+    slider.dispatchEvent(new Event('input', {bubbles: true}));
+    return slider.getAttribute('aria-valuetext');
+  }, moved), `${moved}%`, 'after the user\'s move');
+  await waitForTick(page, (wanted) =>
+    document.getElementById('Slider1_0').getAttribute('aria-valuetext') === wanted, `${share}%`);
+});
+
 test('the tree reads top to bottom in both layouts, and the hidden text box is not in it',
     async (t) => {
       fromDocument(t);

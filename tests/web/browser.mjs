@@ -10,9 +10,10 @@
 // they use. What an engine's driver cannot show is in `engine.lacks`, and a
 // suite says so in its output rather than pass in silence.
 
-import {execFileSync, spawn} from 'node:child_process';
+import {execFile, execFileSync, spawn} from 'node:child_process';
 import {EventEmitter} from 'node:events';
-import {existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync} from 'node:fs';
+import {existsSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, statSync}
+  from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize, sep} from 'node:path';
@@ -24,7 +25,6 @@ import {PNG} from 'pngjs';
 import puppeteer from 'puppeteer-core';
 import {Builder, By, Key} from 'selenium-webdriver';
 import {findFreePort} from 'selenium-webdriver/net/portprober.js';
-import {DriverService} from 'selenium-webdriver/remote/index.js';
 
 export const engineName = process.env.MEMORY_TYPES_ENGINE || 'chromium';
 
@@ -183,22 +183,132 @@ export async function launch(name = engineName, settings = {}) {
 // console to its standard error, but not for the private session that
 // automation gives it.)
 
-// An Xvfb on a display number that it picks itself (-displayfd).
-async function startXvfb() {
+// How long each step of WebKit's launch may take. A step that does not end
+// in time fails the launch saying what it waited for, well within CTest's
+// limit for the suite, rather than leave the suite hanging in its start.
+const launchStepMs = 45000;
+
+// `promise`, or an error naming `what` once `ms` have gone by without it.
+async function within(what, promise, ms = launchStepMs) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`WebKit's launch: ${what}: not within ${ms} ms`)),
+        ms);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// xdotool on `display`, with a limit of its own (its --sync waits without
+// end), failing with `what` it waited for.
+function xdotool(display, args, what) {
+  return new Promise((resolve, reject) => {
+    execFile('xdotool', args, {env: {...process.env, DISPLAY: display}, encoding: 'utf8',
+      timeout: launchStepMs}, (error, stdout) => {
+      if (!error) {
+        resolve(stdout);
+        return;
+      }
+      const why = error.killed ? `not within ${launchStepMs} ms` : `xdotool: ${error.message}`;
+      reject(new Error(`WebKit's launch: ${what}: ${why}`));
+    });
+  });
+}
+
+// An Xvfb on a display number that it picks itself (-displayfd). `started`
+// has the process as soon as it runs, so that a launch that fails can end it.
+async function startXvfb(started) {
   const xvfb = spawn('Xvfb',
       ['-displayfd', '3', '-screen', '0', '1600x1200x24', '-nolisten', 'tcp'],
       {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
+  started(xvfb);
   let errors = '';
   xvfb.stderr.on('data', (data) => { errors += data; });
-  const display = await new Promise((resolve, reject) => {
+  const display = await within('Xvfb telling its display number', new Promise((resolve, reject) => {
     let number = '';
     xvfb.stdio[3].on('data', (data) => {
       number += data;
       if (number.includes('\n')) resolve(':' + number.trim());
     });
     xvfb.once('exit', (code) => reject(new Error(`Xvfb ended (${code}): ${errors}`)));
-  });
+  }));
   return {display, process: xvfb};
+}
+
+// Whether process `pid` holds a socket listening at 127.0.0.1:`port`: the
+// socket's inode from the system's table, among the process's descriptors.
+function listensAt(pid, port) {
+  const address = `0100007F:${port.toString(16).toUpperCase().padStart(4, '0')}`;
+  const inodes = readFileSync('/proc/net/tcp', 'utf8').split('\n').slice(1)
+      .map((line) => line.trim().split(/\s+/))
+      .filter((fields) => fields[1] === address && fields[3] === '0A')
+      .map((fields) => `socket:[${fields[9]}]`);
+  if (inodes.length === 0) return false;
+  try {
+    return readdirSync(`/proc/${pid}/fd`).some((fd) => {
+      try {
+        return inodes.includes(readlinkSync(`/proc/${pid}/fd/${fd}`));
+      } catch {
+        return false;  // closed meanwhile
+      }
+    });
+  } catch {
+    return false;  // the process has ended
+  }
+}
+
+// The processes that process `pid` started and that still run.
+function childrenOf(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/)
+        .filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+// WebKitWebDriver on a free port, once it is the one listening there. The
+// port is free when it is picked but may be taken before the driver binds
+// it, by another suite's driver among others. The client, which only asks
+// whether something answers there, would then talk to that driver, whose
+// browser is on another suite's display: the pages it finds are not this
+// suite's, and the X pointer's clicks reach a window that is not the driven
+// one. So the driver is ours only once its own socket listens; one that
+// ends saying that it could not listen gets another port.
+async function startWebKitDriver(env, started) {
+  for (let attempt = 1; ; ++attempt) {
+    const port = await findFreePort('127.0.0.1');
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'],
+        {env, stdio: ['ignore', 'ignore', 'pipe']});
+    started(driver);
+    let errors = '';
+    driver.stderr.on('data', (data) => {
+      errors += data;
+      process.stderr.write(data);
+    });
+    const ended = new Promise((resolve) => driver.once('exit', (code, signal) =>
+      resolve({code, signal})));
+    let over = false;
+    const listening = new Promise((resolve) => {
+      const look = () => {
+        if (over) return;
+        if (listensAt(driver.pid, port)) resolve(true);
+        else setTimeout(look, 20);
+      };
+      look();
+    });
+    const outcome = await within(`WebKitWebDriver listening at 127.0.0.1:${port}`,
+        Promise.race([listening, ended])).finally(() => { over = true; });
+    if (outcome === true) return {address: `http://127.0.0.1:${port}/`, process: driver};
+    if (!/Unable to listen/.test(errors) || attempt === 3) {
+      const status = outcome.code ?? outcome.signal;
+      throw new Error(`WebKit's launch: WebKitWebDriver ended (${status}) before it listened ` +
+          `at 127.0.0.1:${port}: ${errors.trim()}`);
+    }
+  }
 }
 
 const keyNames = {
@@ -436,30 +546,40 @@ class WebKitBrowser {
   }
 
   async start() {
-    this.xvfb = await startXvfb();
-    const env = {...process.env, DISPLAY: this.xvfb.display};
-    const port = await findFreePort('127.0.0.1');
-    this.service = new DriverService('WebKitWebDriver', {port, hostname: '127.0.0.1', env,
-      args: [`--port=${port}`, '--host=127.0.0.1'], stdio: ['ignore', 'ignore', 'inherit']});
-    const address = await this.service.start(10000);
-    this.command = await this.service.command_;
-    this.driver = await new Builder().usingServer(address).withCapabilities({
+    this.xvfb = await startXvfb((xvfb) => { this.xvfb = {process: xvfb}; });
+    const {display} = this.xvfb;
+    const env = {...process.env, DISPLAY: display};
+    const {address} = await startWebKitDriver(env, (driver) => { this.driverProcess = driver; });
+    const session = new Builder().usingServer(address).withCapabilities({
       'browserName': 'MiniBrowser',
       'webkitgtk:browserOptions': {
         binary: miniBrowserPath(),
         args: ['--automation'],
       },
     }).build();
-    await this.driver.manage().setTimeouts({script: 120000, pageLoad: 30000});
+    // The driver starts MiniBrowser and waits for it without end: a browser
+    // that never answers is one that did not start.
+    const started = session.getSession();
+    started.catch(() => {});
+    await within('WebKitWebDriver making a session (MiniBrowser started and reached)', started);
+    this.driver = session;
+    await within('the session\'s time limits set',
+        this.driver.manage().setTimeouts({script: 120000, pageLoad: 30000}));
     this.chrome = null;
+    // The driven browser's window, found on this suite's display by a title
+    // of its own: the proof that the session's browser is the one that the
+    // X pointer's clicks reach.
+    const title = `memory-types-webkit-${process.pid}-${display.slice(1)}`;
+    await within('the first page in MiniBrowser',
+        this.driver.get(`data:text/html,<title>${title}</title>`));
+    const [window] = (await xdotool(display, ['search', '--sync', '--onlyvisible', '--name',
+      title], `the driven MiniBrowser's window, titled ${title}, on display ${display}`))
+        .trim().split('\n');
     // With no window manager, the window would not have the keyboard's focus,
     // and WebKit draws no focus ring in a view that does not: the window is
     // given it, and a click of the X pointer into the view passes it on.
-    // (xdotool's --sync waits without end: a limit of its own for each.)
-    const [window] = execFileSync('xdotool', ['search', '--sync', '--onlyvisible', '--class',
-      'MiniBrowser'], {env, encoding: 'utf8', timeout: 30000}).trim().split('\n');
-    execFileSync('xdotool', ['windowfocus', '--sync', window, 'mousemove', '--sync', '--window',
-      window, '10', '200', 'click', '1'], {env, timeout: 30000});
+    await xdotool(display, ['windowfocus', '--sync', window, 'mousemove', '--sync', '--window',
+      window, '10', '200', 'click', '1'], `the focus given to MiniBrowser's window ${window}`);
   }
 
   // Where the viewport's top left corner is on the X screen: the window's
@@ -518,11 +638,27 @@ class WebKitBrowser {
   }
 
   async close() {
-    await this.driver?.quit().catch(() => {});
+    // A session whose browser no longer answers is left to the driver's end.
+    if (this.driver) await within('the session ended', this.driver.quit()).catch(() => {});
     this.driver = null;
-    // The service's kill sends the signal; the driver is waited for.
-    await this.service?.kill();
-    await this.command?.result();
+    // The driver is ended and waited for, and what it started with it: a
+    // browser that never answered would outlive it, holding the driver's
+    // output open and the suite with it.
+    const driver = this.driverProcess;
+    if (driver && driver.exitCode === null && driver.signalCode === null) {
+      const started = childrenOf(driver.pid);
+      const ended = new Promise((resolve) => driver.once('exit', resolve));
+      driver.kill();
+      await ended;
+      for (const pid of started) {
+        try {
+          process.kill(pid, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+      }
+    }
+    driver?.stderr.destroy();
     const xvfb = this.xvfb?.process;
     if (xvfb && xvfb.exitCode === null) {
       const ended = new Promise((resolve) => xvfb.once('exit', resolve));
@@ -575,11 +711,9 @@ export async function serve(folder, {wasmType = 'application/wasm'} = {}) {
   };
 }
 
-// The layout table, as the page's build has it.
+// The layout table, as the page's build wrote it.
 export function layoutTable() {
-  const output = execFileSync(process.execPath,
-      ['--no-experimental-fetch', process.env.MEMORY_TYPES_LAYOUT_JSON], {encoding: 'utf8'});
-  const table = JSON.parse(output);
+  const table = JSON.parse(readFileSync(process.env.MEMORY_TYPES_LAYOUT_JSON, 'utf8'));
   table.byId = Object.fromEntries(table.controls.map((control) => [control.id, control]));
   return table;
 }

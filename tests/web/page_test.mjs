@@ -544,8 +544,8 @@ test('under a reader\'s text spacing or a minimum font size of 24 pixels nothing
 const standsOut = (image, points, background) =>
   Math.max(...points.map(([x, y]) => contrast(image.at(x, y), background)));
 
-test('the radio rings, the slider\'s track and thumb and the frame\'s edge stand out at 3:1 ' +
-    'against what is next to them, in both layouts', async (t) => {
+test('the radio rings, the slider\'s track and thumb, the frame\'s edge and the text box\'s ' +
+    'edge stand out at 3:1 against what is next to them, in both layouts', async (t) => {
   const window = table.background;
   const layouts = [['the window', {width: 800, height: 600}],
     ['the column', engine.lacks.narrowViewport ? {width: 800, height: 320}
@@ -578,6 +578,17 @@ test('the radio rings, the slider\'s track and thumb and the frame\'s edge stand
     const middle = Math.round((frame[0] + frame[2]) / 2);
     ratios['the frame\'s edge'] = standsOut(image,
         area([middle, frame[3] - 4, middle + 1, frame[3]]), window);
+    // Across the text box's left edge, from the window into its padding,
+    // where no letter reaches; the box may be below a low viewport.
+    const [boxLeft, boxTop] = await page.evaluate(() => {
+      const box = document.getElementById('Text1_0');
+      box.scrollIntoView({block: 'nearest'});
+      return [box.getBoundingClientRect().left, box.getBoundingClientRect().top].map(Math.round);
+    });
+    const shown = decodePng(await page.screenshot({encoding: 'binary'}));
+    ratios['the text box\'s edge'] = standsOut(shown,
+        area([boxLeft - 1, boxTop + 8, boxLeft + 2, boxTop + 9]), window);
+    await page.evaluate(() => window.scrollTo(0, 0));
     t.diagnostic(`${layout}: ${Object.entries(ratios).map(([part, ratio]) =>
       `${part} ${ratio.toFixed(2)}`).join(', ')}`);
     for (const [part, ratio] of Object.entries(ratios)) {

@@ -493,6 +493,7 @@ HRESULT systemServiceAnswer() {
 }
 
 TEST(Oleacc, EveryControlAScreenReaderMeetsIsNamedInBulgarian) {
+    std::optional<HRESULT> refused;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
         const HRESULT service = systemServiceAnswer();
@@ -522,14 +523,17 @@ TEST(Oleacc, EveryControlAScreenReaderMeetsIsNamedInBulgarian) {
                 EXPECT_EQ(value.text, L"10%");
             }
         }
-        if (FAILED(service)) {
-            std::printf(
-                "this system's annotation service answers %08lx: the text box and the "
-                "slider keep the system's own answers\n",
-                static_cast<unsigned long>(service));
-        }
+        refused = FAILED(service) ? std::optional<HRESULT>(service) : std::nullopt;
     }
     CoUninitialize();
+    if (refused) {
+        // Every control named by its caption was checked above; the two that
+        // only the annotation service names could not be.
+        GTEST_SKIP() << "this system's annotation service answers " << std::hex
+                     << static_cast<unsigned long>(*refused)
+                     << ": the names of the text box and the slider, which only it gives, were "
+                        "not checked";
+    }
 }
 
 }  // namespace

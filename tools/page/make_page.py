@@ -18,8 +18,8 @@ single file decodes its WebAssembly with the browser's own base64 decoder
 where there is one.
 
 With --app (beside the script only), the page is also an app that installs
-and opens offline: its web app manifest (what the layout gives, from the
-manifest tool, and the icons inside it), and a service worker that keeps all
+and opens offline: its web app manifest (what the layout gives, from
+export_layout, and the icons inside it), and a service worker that keeps all
 the page's files under a cache named from what they hold. The policy then lets in the manifest and that worker, from the page's
 own origin only.
 
@@ -35,7 +35,7 @@ block into a script of its own once the window has been painted, and the
 policy pins both, the starter and the program, by their hashes.
 
 make_page.py SHELL SCRIPT OUTPUT LAYOUT_JSON ICON_PNG [--inline] [--prerender NODE PRERENDER]
-             [--app NODE MANIFEST_TOOL SERVICE_WORKER ICON...]
+             [--app NODE EXPORT_LAYOUT SERVICE_WORKER ICON...]
 """
 
 import argparse
@@ -53,49 +53,19 @@ PLACEHOLDER = "{{{ SCRIPT }}}"
 # itself, and the same with the way round.
 STREAMING = ('(WebAssembly.instantiateStreaming?WebAssembly.instantiateStreaming(fetch("{wasm}"),'
              'imports):WebAssembly.instantiate(Module["wasm"],imports))')
-# Compiles and instantiates `bytes` now, handing the result on as a
-# promise's answer would; where a browser refuses to compile on its main
-# thread, it waits for the background after all.
-AT_ONCE = ('(function(bytes){{try{{var output={{instance:new WebAssembly.Instance('
-           'new WebAssembly.Module(bytes),imports)}};'
-           'return{{then:function(go){{return go(output)}}}}}}'
-           'catch(error){{return WebAssembly.instantiate(bytes,imports)}}}})({bytes})')
-FROM_FETCH = ('fetch("{wasm}").then(function(response){{return response.arrayBuffer()}})'
-              '.then(function(bytes){{return {at_once}}})')
+# Our own scripts that go into the page are in snippets/*.js, filled in by
+# snippet().
+SNIPPETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "snippets")
 INLINE_LOADER = 'WebAssembly.instantiate(Module["wasm"],imports)'
 DECODE = 'Module["wasm"]=base64Decode('
 NATIVE_DECODE = ('Module["wasm"]=(Uint8Array.fromBase64?function(text){return '
                  'Uint8Array.fromBase64(text)}:base64Decode)(')
 SELF = "script-src 'self'"
-# The script, which would otherwise run before the page is first painted
-# (the parser runs the single file's at once, and the served page's may
-# come before the first frame): with the window already in the markup, it
-# waits until the browser reports that paint, and a task more, so that
-# making the window does not hold back the frame on its way to the screen.
-# A browser that reports no paints starts it a little after its first frame
-# (or a quarter of a second after the script, whichever comes first);
-# a page not shown, or one whose picture is not shown,
-# starts it at once.
-WAIT_FOR_FIRST_PAINT = (
-    '(function(start){{var early=document.getElementById("early-window"),done=false;'
-    'function go(){{if(!done){{done=true;setTimeout(start)}}}}'
-    'if(document.hidden||!early||getComputedStyle(early).display==="none"||'
-    '!(window.PerformanceObserver&&(PerformanceObserver.supportedEntryTypes||[]).indexOf("paint")>=0))'
-    '{{start();return}}'
-    'new PerformanceObserver(function(list,observer){{'
-    'if(list.getEntriesByName("first-contentful-paint").length){{observer.disconnect();go()}}}})'
-    '.observe({{type:"paint",buffered:true}});'
-    'requestAnimationFrame(function(){{setTimeout(go,50)}});setTimeout(go,250)}})')
-AFTER_FIRST_PAINT = WAIT_FOR_FIRST_PAINT + '(function(){{{code}}});'
 # The single file's program, kept as a data block that no browser compiles
 # while it reads the page: compiling 45 KB of script held back the first
 # paint in WebKit and Chromium. After that paint the block becomes the
 # script it holds, pinned in the policy by its own hash.
 PROGRAM_BLOCK = "program"
-RUN_PROGRAM_AFTER_FIRST_PAINT = WAIT_FOR_FIRST_PAINT.format() + (
-    '(function(){var block=document.getElementById("' + PROGRAM_BLOCK + '"),'
-    'program=document.createElement("script");program.text=block.text;'
-    'block.parentNode.replaceChild(program,block)});')
 CONNECT = "connect-src 'self'"
 # The end of the policy's list, where a style source goes.
 SELF_POLICY_END = "; base-uri 'none'"
@@ -115,6 +85,27 @@ REGISTER = (';if("serviceWorker"in navigator)addEventListener("load",function(){
             '}).catch(function(){})});')
 
 
+def snippet(name: str, **values: str) -> str:
+    """The script in snippets/NAME.js on one line, with each {{{ KEY }}} given
+    as KEY=value filled in. Its lines are trimmed and joined as they are, so
+    each breaks where no space is needed; the // lines are notes for whoever
+    reads the file and stay out of the page."""
+    with open(os.path.join(SNIPPETS, name + ".js"), encoding="utf-8") as source:
+        lines = [line.strip() for line in source]
+    code = "".join(line for line in lines if not line.startswith("//"))
+    for key, value in values.items():
+        placeholder = "{{{ " + key + " }}}"
+        if code.count(placeholder) != 1:
+            raise ValueError(f"{name}.js: needs one {placeholder}")
+        code = code.replace(placeholder, value)
+    return code
+
+
+def after_first_paint(start: str) -> str:
+    """`start`, a function's code, run once the window has been painted."""
+    return snippet("wait_for_first_paint") + "(" + start + ");"
+
+
 def prerendered(node: str, prerender: str, script_path: str) -> tuple[str, str]:
     """The window's style sheet and markup, as the script builds them."""
     output = subprocess.run([node, prerender, script_path], check=True, stdout=subprocess.PIPE,
@@ -125,18 +116,18 @@ def prerendered(node: str, prerender: str, script_path: str) -> tuple[str, str]:
     return window["style"], window["markup"]
 
 
-def add_prerendered(html: str, style: str, markup: str) -> str:
-    style_digest = base64.b64encode(hashlib.sha256(style.encode("utf-8")).digest()).decode()
-    html = html.replace(SELF_POLICY_END, f"; style-src 'sha256-{style_digest}'" + SELF_POLICY_END, 1)
+def add_prerendered(html: str, style: str, window: str) -> str:
+    html = html.replace(SELF_POLICY_END, f"; style-src 'sha256-{sha256(style)}'" + SELF_POLICY_END, 1)
     html = html.replace("</head>", f"<style>{style}</style>\n</head>", 1)
-    return html.replace(PLACEHOLDER, markup + "\n" + PLACEHOLDER, 1)
+    return html.replace(PLACEHOLDER, window + "\n" + PLACEHOLDER, 1)
 
 
 def sha256(text: str) -> str:
+    """The hash of `text` as a policy or the worker's list writes it, after "sha256-"."""
     return base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode()
 
 
-def digest(path: str) -> str:
+def file_digest(path: str) -> str:
     with open(path, "rb") as data:
         return "sha256-" + base64.b64encode(hashlib.sha256(data.read()).digest()).decode()
 
@@ -155,7 +146,7 @@ def png_side(path: str) -> int:
 def write_app(folder: str, node: str, tool: str, worker: str, icons: list[str],
               page_files: list[str]) -> None:
     """The manifest, the icons and the service worker beside the page."""
-    manifest = json.loads(subprocess.run([node, "--no-experimental-fetch", tool], check=True,
+    manifest = json.loads(subprocess.run([node, "--no-experimental-fetch", tool, "manifest"], check=True,
                                          capture_output=True, text=True).stdout)
     # The icons go into the manifest as data: URLs, which the policy lets
     # in as it lets in the page's own icon, with no image source of 'self'.
@@ -170,7 +161,7 @@ def write_app(folder: str, node: str, tool: str, worker: str, icons: list[str],
         json.dump(manifest, out, ensure_ascii=False, indent=1)
         out.write("\n")
     names = page_files + [MANIFEST]
-    files = {name: digest(os.path.join(folder, name)) for name in sorted(names)}
+    files = {name: file_digest(os.path.join(folder, name)) for name in sorted(names)}
     listed = "".join(f"{name}\n{files[name]}\n" for name in sorted(files))
     with open(worker, encoding="utf-8") as template:
         code = template.read()
@@ -200,15 +191,15 @@ def main() -> int:
     parser.add_argument("--inline", action="store_true", help="the script inside the page")
     parser.add_argument("--prerender", nargs=2, metavar=("NODE", "PRERENDER"),
                         help="the window written into the page as markup")
-    parser.add_argument("--app", nargs="+", metavar="NODE MANIFEST_TOOL SERVICE_WORKER ICON",
+    parser.add_argument("--app", nargs="+", metavar="NODE EXPORT_LAYOUT SERVICE_WORKER ICON",
                         help="the page also an app (beside its script only)")
     arguments = parser.parse_args()
     shell_path, script_path, output_path = arguments.shell, arguments.script, arguments.output
     layout_path, icon_path = arguments.layout, arguments.icon
     inline, prerender, app = arguments.inline, arguments.prerender, arguments.app
     if app is not None and (inline or len(app) < 4):
-        parser.error("--app goes with a page beside its script, and names node, the manifest "
-                     "tool, the service worker and the icons")
+        parser.error("--app goes with a page beside its script, and names node, export_layout, "
+                     "the service worker and the icons")
     with open(shell_path, encoding="utf-8") as shell:
         html = shell.read()
     if (html.count(PLACEHOLDER) != 1 or html.count(SELF) != 1 or html.count(SELF_POLICY_END) != 1
@@ -238,17 +229,18 @@ def main() -> int:
             print(f"{script_path}: the WebAssembly loader is not the expected one", file=sys.stderr)
             return 1
         code = code.replace(DECODE, NATIVE_DECODE).replace(
-            INLINE_LOADER, AT_ONCE.format(bytes='Module["wasm"]'))
+            INLINE_LOADER, snippet("at_once", BYTES='Module["wasm"]'))
         if "</script" in code or "<!--" in code:
             print(f"{script_path}: cannot go inside a script element", file=sys.stderr)
             return 1
         if prerender is not None:
-            program = f"(function(){{{code}}})();"
-            html = html.replace(SELF, f"script-src 'sha256-{sha256(RUN_PROGRAM_AFTER_FIRST_PAINT)}' "
+            program = "(function(){" + code + "})();"
+            starter = after_first_paint(snippet("run_program", BLOCK=PROGRAM_BLOCK))
+            html = html.replace(SELF, f"script-src 'sha256-{sha256(starter)}' "
                                 f"'sha256-{sha256(program)}'")
             html = html.replace(PLACEHOLDER,
                                 f'<script type="text/plain" id="{PROGRAM_BLOCK}">{program}</script>\n'
-                                f"<script>{RUN_PROGRAM_AFTER_FIRST_PAINT}</script>")
+                                f"<script>{starter}</script>")
         else:
             html = html.replace(SELF, f"script-src 'sha256-{sha256(code)}'")
             html = html.replace(PLACEHOLDER, f"<script>{code}</script>")
@@ -263,9 +255,10 @@ def main() -> int:
         if code.count(loader) != 1:
             print(f"{script_path}: the WebAssembly loader is not the expected one", file=sys.stderr)
             return 1
-        code = code.replace(loader, FROM_FETCH.format(wasm=wasm, at_once=AT_ONCE.format(bytes="bytes")))
+        code = code.replace(loader, snippet("from_fetch", WASM=wasm,
+                                            AT_ONCE=snippet("at_once", BYTES="bytes")))
         if prerender is not None:
-            code = AFTER_FIRST_PAINT.format(code=code)
+            code = after_first_paint("function(){" + code + "}")
         if app is not None:
             if html.count(CONNECT) != 1:
                 print(f"{shell_path}: needs one {CONNECT}", file=sys.stderr)

@@ -316,6 +316,17 @@ constexpr std::optional<std::size_t> find(std::string_view name, int index = kNo
     return std::nullopt;
 }
 
+// Where the slider stands in kControls, found once when compiled: every tick
+// comes to it.
+inline constexpr std::size_t kSliderPosition = find("Slider1", 0).value();
+
+// Whether the slider takes `value`. It refuses one outside its range rather
+// than clamping it, and the back-end that is asked raises error 380.
+constexpr bool sliderTakes(std::int32_t value) {
+    const ControlProperties& slider = kControls[kSliderPosition];
+    return value >= slider.minimum && value <= slider.maximum;
+}
+
 // The positions in kControls of every control, by tab position; the timer,
 // which has none, comes first.
 constexpr std::array<std::size_t, kControls.size()> tabOrder() {

@@ -3,15 +3,12 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QFont>
-#include <QFontMetrics>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -24,7 +21,9 @@
 #include <optional>
 
 #include "Accessibility.h"
+#include "ApplicationFontScope.h"
 #include "FixedSize.h"
+#include "FrameBox.h"
 #include "ReadableColours.h"
 #include "RuntimeError.h"
 #include "StartupFonts.h"
@@ -90,24 +89,6 @@ void applyCommon(QWidget* widget, const layout::ControlProperties& entry) {
     }
 }
 
-// For as long as it lives, the window's font is also the application's.
-// A text box lays out an empty first line of its new document while it is
-// being built, in the application's font, before it takes the window's; with
-// this, that line needs no second face, which would cost a fontconfig search
-// and a font file loaded into memory that nothing ever shows.
-class ApplicationFontScope {
-public:
-    explicit ApplicationFontScope(const QFont& font) : saved_(QGuiApplication::font()) {
-        QGuiApplication::setFont(font);
-    }
-    ~ApplicationFontScope() { QGuiApplication::setFont(saved_); }
-    ApplicationFontScope(const ApplicationFontScope&) = delete;
-    ApplicationFontScope& operator=(const ApplicationFontScope&) = delete;
-
-private:
-    QFont saved_;
-};
-
 QFont windowFont() {
     const auto& font = layout::kMainForm.font;
     QFont result(toQString(font.face), font.pointSize);
@@ -126,31 +107,6 @@ QIcon compiledInIcon() {
                        icon::kPixelsSide, QImage::Format_ARGB32);
     return QIcon(QPixmap::fromImage(image));
 }
-
-// A frame whose title sits in its top edge, interrupting the etched border,
-// rather than above it as the widget styles draw a group box.
-class FrameBox : public QGroupBox {
-public:
-    using QGroupBox::QGroupBox;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        const QFontMetrics metrics(font());
-        const int edge = metrics.height() / 2;
-        const QRect border = rect().adjusted(0, edge, -1, -1);
-        painter.setPen(palette().color(QPalette::Dark));
-        painter.drawRect(border.adjusted(0, 0, -1, -1));
-        painter.setPen(palette().color(QPalette::Light));
-        painter.drawRect(border.adjusted(1, 1, 0, 0));
-        const int padding = layout::twipsToPixels(layout::kFrameCaption.paddingTwips);
-        const QRect titleArea(layout::twipsToPixels(layout::kFrameCaption.leftTwips), 0,
-                              metrics.horizontalAdvance(title()) + 2 * padding, metrics.height());
-        painter.fillRect(titleArea, palette().color(QPalette::Window));
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(titleArea, Qt::AlignCenter, title());
-    }
-};
 
 // What the window asks of the window manager: a title bar and a close
 // button, and a minimise or maximise button only where the layout has one.
@@ -432,10 +388,7 @@ QRadioButton* MainForm::option(std::int16_t index) const {
 }
 
 QSlider* MainForm::slider() const {
-    // Looked up once, when compiled: every tick comes through here.
-    static constexpr auto kPosition = layout::find("Slider1", 0);
-    static_assert(kPosition.has_value(), "the layout has the slider");
-    return static_cast<QSlider*>(widgets_[*kPosition]);
+    return static_cast<QSlider*>(widgets_[layout::kSliderPosition]);
 }
 
 void MainForm::SelectOption(std::int16_t index) {
@@ -444,11 +397,10 @@ void MainForm::SelectOption(std::int16_t index) {
 }
 
 void MainForm::SetShareDisplay(std::int32_t value) {
-    QSlider* display = slider();
-    if (value < display->minimum() || value > display->maximum()) {
+    if (!layout::sliderTakes(value)) {
         throw runtime_errors::invalidPropertyValue();
     }
-    display->setValue(value);
+    slider()->setValue(value);
     describeShownShare(value);
 }
 

@@ -19,8 +19,6 @@ class QTimer;
 // passes load, option clicks and ticks to its logic through the event
 // boundary, and gives the logic the two operations it needs.
 class MainForm : public QWidget, public MainFormControls {
-    Q_OBJECT
-
 public:
     // `report` replaces the standard report of an unhandled error (tests).
     explicit MainForm(EventBoundary::ShowReport report = {});

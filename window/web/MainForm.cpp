@@ -99,6 +99,7 @@ void MainForm::createControls() {
             case layout::ControlKind::Slider:
                 page::createSlider(position, container);
                 page::setRange(position, entry.minimum, entry.maximum);
+                page::watchValue(position, &MainForm::onSliderMoved, this);
                 break;
             case layout::ControlKind::Label:
                 page::createLabel(position, container);
@@ -158,6 +159,22 @@ int MainForm::onFocusKey(void*, int from, int key) {
     return target ? positionOf(*target) : -1;
 }
 
+// Nothing of the program hears of it: the value's text follows, as on the
+// desktop, and the next tick puts the slider back.
+void MainForm::onSliderMoved(void* form, int value) {
+    static_cast<MainForm*>(form)->describeSliderValue(value);
+}
+
+// The share with its unit ("10%"), as the desktop windows give it to a
+// screen reader; written only when it changes, not at every tick.
+void MainForm::describeSliderValue(int value) {
+    if (value == describedValue_) {
+        return;
+    }
+    describedValue_ = value;
+    page::setValueText(positionOf(layout::kSliderPosition), layout::shareText(value));
+}
+
 void MainForm::optionClicked(std::int16_t index) {
     boundary_.run([this, index] { logic_.Option1_Click(index); });
 }
@@ -172,14 +189,11 @@ void MainForm::SelectOption(std::int16_t index) {
 }
 
 void MainForm::SetShareDisplay(std::int32_t value) {
-    // Looked up once, when compiled: every tick comes through here.
-    static constexpr auto kPosition = layout::find("Slider1", 0);
-    static_assert(kPosition.has_value(), "the layout has the slider");
-    const layout::ControlProperties& slider = layout::kControls[*kPosition];
-    if (value < slider.minimum || value > slider.maximum) {
+    if (!layout::sliderTakes(value)) {
         throw runtime_errors::invalidPropertyValue();
     }
-    page::setValue(positionOf(*kPosition), value);
+    page::setValue(positionOf(layout::kSliderPosition), value);
+    describeSliderValue(value);
     const auto selected = layout::checkedOption(isChecked);
     descriptions_.show(selected, value, [](std::size_t position, const std::string& text) {
         page::setDescription(positionOf(position), text);

@@ -35,9 +35,12 @@ private:
     static void onOptionChanged(void* form, int position);
     static void onTick(void* form);
     static int onFocusKey(void* form, int from, int key);
+    static void onSliderMoved(void* form, int value);
+    void describeSliderValue(int value);
 
     MainFormLogic logic_;
     EventBoundary boundary_;
     OptionDescriptions descriptions_;
-    long timer1_ = 0;  // the interval's id; 0 when none runs
+    long timer1_ = 0;          // the interval's id; 0 when none runs
+    int describedValue_ = -1;  // the slider's value as its text last told it
 };

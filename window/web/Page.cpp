@@ -28,6 +28,8 @@ void page_watch_focus_keys(page::FocusKeyPressed pressed, void* context);
 void page_check(int position);
 int page_is_checked(int position);
 void page_set_value(int position, int value);
+void page_set_value_text(int position, const char* text, int length);
+void page_watch_value(int position, page::ValueMoved moved, void* context);
 void page_focus_at_start(int position);
 void page_show_report(const char* title, int titleLength, const char* text, int textLength,
                       const char* button, int buttonLength);
@@ -136,6 +138,14 @@ bool isChecked(int position) {
 
 void setValue(int position, int value) {
     page_set_value(position, value);
+}
+
+void setValueText(int position, std::string_view text) {
+    page_set_value_text(position, text.data(), length(text));
+}
+
+void watchValue(int position, ValueMoved moved, void* context) {
+    page_watch_value(position, moved, context);
 }
 
 void focusAtStart(int position) {

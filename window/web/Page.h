@@ -66,6 +66,13 @@ void watchFocusKeys(FocusKeyPressed pressed, void* context);
 void check(int position);
 bool isChecked(int position);
 void setValue(int position, int value);
+// What assistive technology reads as the slider's value, in place of the
+// bare number.
+void setValueText(int position, std::string_view text);
+// Each move of the slider at `position` by the user (mouse, keys, touch)
+// calls moved(context, value) with its new value; setValue() calls nothing.
+using ValueMoved = void (*)(void* context, int value);
+void watchValue(int position, ValueMoved moved, void* context);
 // The focus into a control; into a text box with the caret before its
 // first character.
 void focusAtStart(int position);

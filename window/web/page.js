@@ -55,10 +55,10 @@ mergeInto(LibraryManager.library, {
 
     // The parts of the controls that no inline style reaches. Outside the
     // system's forced colours, the radio buttons' rings, the slider's track
-    // and thumb are drawn in colours that stand out at 3:1 or more against
-    // the window's and the options' backgrounds (the browsers' own stand at
-    // 1.3 to 2.5:1 there); with forced colours the browsers' own controls
-    // take the system's colours. The focus ring is ours in every engine,
+    // and thumb and the text box's edge are drawn in colours that stand out
+    // at 3:1 or more against the window's and the options' backgrounds (the
+    // browsers' own stand at 1.3 to 2.7:1 there); with forced colours the
+    // browsers' own controls take the system's colours. The focus ring is ours in every engine,
     // 3:1 or more against the window (WebKit's own barely shows on the text
     // box). The thumb's size comes from the slider's style, per layout.
     sheet: '@media (forced-colors:none){' +
@@ -77,6 +77,8 @@ mergeInto(LibraryManager.library, {
       'main input[type=range]::-moz-range-thumb{box-sizing:border-box;width:var(--thumb-width);' +
       'height:var(--thumb-height);border:none;border-radius:var(--thumb-radius);' +
       'background:#000}' +
+      // The text box keeps each engine's border width, so nothing inside moves.
+      'main textarea{border-style:solid;border-color:#595959}' +
       '}' +
       'main :focus-visible{outline:2px solid #00007f;outline-offset:0}' +
       // The report's button, outside the window: a target of 24 pixels at
@@ -535,6 +537,20 @@ mergeInto(LibraryManager.library, {
   page_set_value__deps: ['$Page'],
   page_set_value: function(position, value) {
     Page.controls[position].value = String(value);
+  },
+
+  page_set_value_text__deps: ['$Page'],
+  page_set_value_text: function(position, text, length) {
+    Page.controls[position].setAttribute('aria-valuetext', Page.string(text, length));
+  },
+
+  // 'input' comes for each move by the user, and never for a value set.
+  page_watch_value__deps: ['$Page', '$getWasmTableEntry'],
+  page_watch_value: function(position, moved, context) {
+    var slider = Page.controls[position];
+    slider.addEventListener('input', function() {
+      {{{ makeDynCall('vii', 'moved') }}}(context, slider.valueAsNumber);
+    });
   },
 
   page_focus_at_start__deps: ['$Page'],

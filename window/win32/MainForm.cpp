@@ -442,7 +442,7 @@ void MainForm::selectOptionByKey(std::size_t position) {
 // The user moved the trackbar: what a screen reader reads as its value
 // follows.
 void MainForm::onScroll(HWND from) {
-    if (from != nullptr && from == child("Slider1", 0)) {
+    if (from != nullptr && from == children_[layout::kSliderPosition]) {
         annotateShare();
     }
 }
@@ -450,7 +450,7 @@ void MainForm::onScroll(HWND from) {
 // Timer1 puts the same share back ten times a second; the annotation
 // changes only with it.
 void MainForm::annotateShare() {
-    HWND slider = child("Slider1", 0);
+    HWND slider = children_[layout::kSliderPosition];
     const int share = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
     if (share != annotatedShare_) {
         annotatedShare_ = share;
@@ -614,17 +614,10 @@ void MainForm::SelectOption(std::int16_t index) {
 }
 
 void MainForm::SetShareDisplay(std::int32_t value) {
-    // Looked up once, when compiled: every tick comes through here.
-    static constexpr auto kSlider = layout::find("Slider1", 0);
-    static_assert(kSlider.has_value(), "the layout has the slider");
-    HWND slider = children_[*kSlider];
-    const auto minimum = static_cast<std::int32_t>(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0));
-    const auto maximum = static_cast<std::int32_t>(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0));
-    // The slider refuses a value outside its range rather than clamping it.
-    if (value < minimum || value > maximum) {
+    if (!layout::sliderTakes(value)) {
         throw runtime_errors::invalidPropertyValue();
     }
-    SendMessageW(slider, TBM_SETPOS, TRUE, static_cast<LPARAM>(value));
+    SendMessageW(children_[layout::kSliderPosition], TBM_SETPOS, TRUE, static_cast<LPARAM>(value));
     annotateShare();
     const auto selected =
         layout::checkedOption([this](std::size_t position) { return isChecked(position); });

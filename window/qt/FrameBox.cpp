@@ -1,0 +1,24 @@
+#include "FrameBox.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+
+#include "layout.h"
+
+void FrameBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int edge = metrics.height() / 2;
+    const QRect border = rect().adjusted(0, edge, -1, -1);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(border.adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(border.adjusted(1, 1, 0, 0));
+    const int padding = layout::twipsToPixels(layout::kFrameCaption.paddingTwips);
+    const QRect titleArea(layout::twipsToPixels(layout::kFrameCaption.leftTwips), 0,
+                          metrics.horizontalAdvance(title()) + 2 * padding, metrics.height());
+    painter.fillRect(titleArea, palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(titleArea, Qt::AlignCenter, title());
+}
