@@ -152,6 +152,35 @@ async function worksWithItsTimer(page, index, share, label = table.byId.Label1_0
   assert.deepEqual(page.pageErrors, []);
 }
 
+// From each document that `page` loads next: the label's text in the
+// window that its markup carries, read before the script's window takes its
+// place. It tells which build's page was served, as the label's text in the
+// script's window tells which build's program runs.
+function watchEarlyWindow(page) {
+  return page.evaluateOnNewDocument(() => {
+    const read = (early) => {
+      window.memoryTypesEarlyLabel ??= early.querySelector('h1 + div')?.textContent ?? null;
+    };
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.removedNodes) if (node.id === 'early-window') read(node);
+      }
+    }).observe(document, {childList: true, subtree: true});
+    document.addEventListener('DOMContentLoaded', () => {
+      const early = document.getElementById('early-window');
+      if (early) read(early);
+    });
+  });
+}
+
+// The build that `page` shows: its markup's label and its program's.
+async function shown(page) {
+  return step('the label of the page and of its program', page.evaluate(() => ({
+    early: window.memoryTypesEarlyLabel ?? null,
+    label: document.getElementById('Label1_0').textContent,
+  })));
+}
+
 for (const engine of ['Chromium', 'Firefox']) {
   test(`${engine}: after one visit the page opens and works with the server gone`, async () => {
     const browser = engines[engine];
@@ -174,8 +203,9 @@ for (const engine of ['Chromium', 'Firefox']) {
     }
   });
 
-  test(`${engine}: a new build, once all of it is there, reaches the next reload of each ` +
-      'open tab, the other tab still open, and its cache alone is kept', async () => {
+  test(`${engine}: a new build, once all of it is there, shows at the first reload of one ` +
+      'of two open tabs, a half-updated server is refused, and the new build alone is kept, ' +
+      'offline too', async () => {
     const browser = engines[engine];
     const folder = mkdtempSync(join(tmpdir(), 'memory-types-app-'));
     const appFolder = join(folder, 'app');
@@ -186,71 +216,42 @@ for (const engine of ['Chromium', 'Firefox']) {
     const context = await step('a browser context', browser.createBrowserContext());
     try {
       // A page of the same origin outside the app, to watch the app's worker
-      // and caches without being one of the pages that it serves.
+      // and caches without being one of the pages that it serves; it never
+      // asks for an update itself.
       const helper = await step('the helper page', context.newPage());
       await step('the helper page loaded',
           helper.goto(server.url + 'outside.html', {waitUntil: 'load'}));
       const cacheNames = () => step('the cache names', helper.evaluate(() => caches.keys()));
-      // The browser's check for a new worker, as it makes on a visit; a
-      // check already under way is waited for rather than made again.
-      const checkForUpdate = () => step('an update check', helper.evaluate(async (at) => {
-        const registration = await navigator.serviceWorker.getRegistration(at);
-        await registration.update().catch(() => {});
-      }, scope));
-      // A check once the server has changed, from the request at `since` of
-      // its log on. The browser makes checks of its own, after each
-      // navigation, and one asked for while one is under way joins it: a
-      // check whose request for the worker the server answered before the
-      // change finds nothing new. Once that one is over, the log tells, and
-      // the check is made again, after the change.
-      const workerAskedFor = (since) =>
-        server.requests.slice(since).includes('/app/sw.js');
-      const checkAfterChange = async (since) => {
-        await checkForUpdate();
-        if (!workerAskedFor(since)) await checkForUpdate();
-        assert.ok(workerAskedFor(since), 'the worker asked for after the change');
-      };
-      // The outcome of a check after the change at `since` that finds a new
-      // worker: the state it reaches once it is no longer installing.
-      const installOutcome = async (since) => {
-        await step('the new worker watched for', helper.evaluate(async (at) => {
-          const registration = await navigator.serviceWorker.getRegistration(at);
-          window.newWorker = new Promise((resolve) => registration.addEventListener(
-              'updatefound', () => resolve(registration.installing), {once: true}));
-        }, scope));
-        await checkAfterChange(since);
-        return step('the new worker installed or refused', helper.evaluate(async (at) => {
-          const registration = await navigator.serviceWorker.getRegistration(at);
-          const worker = registration.installing ?? await window.newWorker;
-          while (worker.state === 'installing') {
-            await new Promise((resolve) =>
-              worker.addEventListener('statechange', resolve, {once: true}));
-          }
-          return worker.state;
-        }, scope));
-      };
 
       const tabs = [await step('the first tab opened', openPage(context, scope))];
       await settled(helper, scope);
       tabs.push(await step('the second tab opened', openPage(context, scope)));
+      for (const tab of tabs) await step('the early window watched', watchEarlyWindow(tab));
       const first = await cacheNames();
       assert.deepEqual(first, [cacheOf(shipped)]);
+      const oldLabel = table.byId.Label1_0.text;
+      const newLabel = oldLabel + ' (2)';
 
       // The server halfway through the update: the new worker, the old
-      // WebAssembly. The new worker does not install; the old one serves on.
-      let since = server.requests.length;
+      // WebAssembly. One reload shows the old build, which works; the new
+      // worker never installs.
+      // (Each tab is used while it is the one in front, where its timer runs
+      // at its pace.)
       copyBuild(changed, appFolder, ['sw.js']);
-      assert.equal(await installOutcome(since), 'redundant');
+      await step('the first tab in front', tabs[0].bringToFront());
+      await reloaded(tabs[0], 'halfway through the update');
+      assert.deepEqual(await shown(tabs[0]), {early: oldLabel, label: oldLabel});
+      await worksWithItsTimer(tabs[0], 1, '40');
       await settled(helper, scope);
       assert.deepEqual(await cacheNames(), first);
-      await reloaded(tabs[0], 'halfway through the update');
-      assert.equal(await step('the label read', labelText(tabs[0])), table.byId.Label1_0.text);
 
-      // The whole new build, found by a check while both tabs are open: it
-      // takes over at once, and its cache is the only one left.
-      since = server.requests.length;
+      // The whole new build: the first reload of one tab shows it, its page
+      // and its program, while the other tab stays open on the old one.
       copyBuild(changed, appFolder);
-      await checkAfterChange(since);
+      await reloaded(tabs[0], 'the first reload with the new build served');
+      assert.deepEqual(await shown(tabs[0]), {early: newLabel, label: newLabel});
+      await worksWithItsTimer(tabs[0], 2, '5', newLabel);
+      assert.equal(await step('the old tab\'s label read', labelText(tabs[1])), oldLabel);
       await step('the new build\'s cache alone', helper.waitForFunction(
           async (at, wanted) => {
             const registration = await navigator.serviceWorker.getRegistration(at);
@@ -259,15 +260,60 @@ for (const engine of ['Chromium', 'Firefox']) {
                 !registration.waiting && names.length === 1 && names[0] === wanted;
           }, {timeout: 0, polling: 20}, scope, cacheOf(changed)));
 
-      // Each tab's next reload shows the new build, the other tab open.
-      const newLabel = table.byId.Label1_0.text + ' (2)';
-      for (const [index, tab] of tabs.entries()) {
-        await reloaded(tab, `tab ${index + 1} with the new build kept`);
-        assert.equal(await step('the label read', labelText(tab)), newLabel);
-        assert.deepEqual(tab.pageErrors, []);
-      }
-      await worksWithItsTimer(tabs[1], 2, '5', newLabel);
+      // With the server gone, the other tab's reload shows the new build
+      // from its cache, and that cache is still the only one.
+      await server.close();
+      await step('the other tab in front', tabs[1].bringToFront());
+      await reloaded(tabs[1], 'the other tab with the server gone');
+      assert.deepEqual(await shown(tabs[1]), {early: newLabel, label: newLabel});
+      await worksWithItsTimer(tabs[1], 3, '45', newLabel);
       assert.deepEqual(await cacheNames(), [cacheOf(changed)]);
+      for (const tab of tabs) assert.deepEqual(tab.pageErrors, []);
+    } finally {
+      await step('the context closed', context.close());
+      await server.close();
+      rmSync(folder, {recursive: true, force: true});
+    }
+  });
+
+  test(`${engine}: a tab shown again finds a new build for its next load, and runs on as it is`,
+      async () => {
+    const browser = engines[engine];
+    const folder = mkdtempSync(join(tmpdir(), 'memory-types-app-'));
+    const appFolder = join(folder, 'app');
+    copyBuild(shipped, appFolder);
+    writeFileSync(join(folder, 'outside.html'), '<!doctype html><title>outside</title>');
+    const server = await serve(folder);
+    const scope = server.url + 'app/';
+    const context = await step('a browser context', browser.createBrowserContext());
+    try {
+      const helper = await step('the helper page', context.newPage());
+      await step('the helper page loaded',
+          helper.goto(server.url + 'outside.html', {waitUntil: 'load'}));
+      const tab = await step('the tab opened', openPage(context, scope));
+      await settled(helper, scope);
+      copyBuild(changed, appFolder);
+      // The tab hidden behind another, then shown again, as a pupil comes
+      // back to a Chromebook: no reload, and no one else asks for an update.
+      await step('the tab\'s visibility watched', tab.evaluate(() => {
+        window.memoryTypesVisibility = [];
+        document.addEventListener('visibilitychange',
+            () => window.memoryTypesVisibility.push(document.visibilityState));
+      }));
+      await step('the other page in front', helper.bringToFront());
+      await step('the tab hidden', tab.waitForFunction(
+          () => window.memoryTypesVisibility.includes('hidden'), {timeout: 0, polling: 20}));
+      await step('the tab in front again', tab.bringToFront());
+      await step('the tab shown', tab.waitForFunction(
+          () => window.memoryTypesVisibility.at(-1) === 'visible', {timeout: 0, polling: 20}));
+      await step('the new build\'s cache alone', helper.waitForFunction(
+          async (at, wanted) => {
+            const registration = await navigator.serviceWorker.getRegistration(at);
+            const names = await caches.keys();
+            return registration?.active?.state === 'activated' && !registration.installing &&
+                !registration.waiting && names.length === 1 && names[0] === wanted;
+          }, {timeout: 0, polling: 20}, scope, cacheOf(changed)));
+      await worksWithItsTimer(tab, 1, '40');
     } finally {
       await step('the context closed', context.close());
       await server.close();

@@ -74,9 +74,15 @@ MANIFEST = "manifest.webmanifest"
 WORKER = "sw.js"
 # Registered once the page has loaded, so that filling the cache waits for
 # the window; a browser that has no workers here (a page from a plain http
-# server elsewhere than this machine) runs the page as before.
+# server elsewhere than this machine) runs the page as before. Each time the
+# tab is shown again, the browser looks for a new build, so that a tab left
+# open for days (a Chromebook's) has it in the cache for its next load; the
+# page itself goes on as it is until then.
 REGISTER = (';if("serviceWorker"in navigator)addEventListener("load",function(){'
-            'navigator.serviceWorker.register("' + WORKER + '").catch(function(){})});')
+            'navigator.serviceWorker.register("' + WORKER + '").then(function(registration){'
+            'document.addEventListener("visibilitychange",function(){'
+            'if(document.visibilityState==="visible")registration.update().catch(function(){})})'
+            '}).catch(function(){})});')
 
 
 def snippet(name: str, **values: str) -> str:
@@ -157,12 +163,14 @@ def write_app(folder: str, node: str, tool: str, worker: str, icons: list[str],
     names = page_files + [MANIFEST]
     files = {name: file_digest(os.path.join(folder, name)) for name in sorted(names)}
     listed = "".join(f"{name}\n{files[name]}\n" for name in sorted(files))
-    # The app's caches are named after its id, so that the worker clears
-    # only its own.
-    prefix = manifest["id"] + "-"
-    cache = prefix + hashlib.sha256(listed.encode("utf-8")).hexdigest()[:16]
     with open(worker, encoding="utf-8") as template:
         code = template.read()
+    # The app's caches are named after its id, so that the worker clears
+    # only its own, and after the worker's code as well as the files: a
+    # changed worker is a new build, whose failed install deletes its own
+    # cache and never the one in use.
+    prefix = manifest["id"] + "-"
+    cache = prefix + hashlib.sha256((listed + code).encode("utf-8")).hexdigest()[:16]
     for placeholder, value in (("'{{{ CACHE }}}'", json.dumps(cache)),
                                ("'{{{ PREFIX }}}'", json.dumps(prefix)),
                                ("{{{ FILES }}}", json.dumps(files, indent=1))):

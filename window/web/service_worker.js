@@ -3,15 +3,35 @@
 // make_page.py writes in the build's files with their SHA-256 and a cache
 // name made from them: a new build is a new worker with a new cache, filled
 // whole before it takes over. It takes over at once, open tabs and all, and
-// the old cache goes: each tab's next load is the new build, while a tab
-// left open runs on with the files it has already loaded (it fetches none
-// later). So no page ever gets some files of one build and some of another.
+// the old cache goes. Each navigation first asks the server which build it
+// has, so that the reload that finds a new build already shows it, whole;
+// a tab left open runs on with the files it has already loaded (it fetches
+// none later). So no page ever gets some files of one build and some of
+// another.
 
 const CACHE = '{{{ CACHE }}}';
 const PREFIX = '{{{ PREFIX }}}';
 const FILES = {{{ FILES }}};
 
 const scope = new URL('./', self.location.href);
+
+// The cache that each page that this worker serves gets its files from, by
+// the page's client id: the one that its navigation was answered from. A
+// navigation that finds a newer build whole in that build's cache is
+// answered from there, and so is every file of the page it loads, while a
+// page loaded before from this build's cache keeps to it.
+const served = new Map();
+
+// The longest that a navigation waits for the server to name its build: a
+// captive or stalled network costs a reload no more than this, and no
+// network at all nothing. Once the server has named a new build, which is
+// rare, the navigation waits for its install up to the longer bound:
+// Firefox holds a worker's own update() back by a second, and Chromium at
+// times took five on a busy machine, while the whole build is about 20 KB
+// compressed. A new build that comes later still takes over, for the next
+// load.
+const CHECK_WAIT_MS = 2000;
+const NEW_BUILD_WAIT_MS = 8000;
 
 function digestOf(bytes) {
   return crypto.subtle.digest('SHA-256', bytes).then(function(digest) {
@@ -39,6 +59,9 @@ self.addEventListener('install', function(event) {
       return Promise.all(fetched.map(function(entry) {
         return cache.put(new URL(entry[0], scope), entry[1]);
       }));
+    }).catch(function(error) {
+      // A cache that did not get every file is no build's: none is left.
+      return caches.delete(CACHE).then(function() { throw error; });
     });
   }).then(function() {
     // Only a build whose every file is in its cache gets here; without this
@@ -60,6 +83,84 @@ self.addEventListener('activate', function(event) {
   }));
 });
 
+// The cache of the build that the server has now, named in its worker
+// script, fetched past the browser's HTTP cache.
+function cacheOnServer(signal) {
+  return fetch(self.location.href, {cache: 'no-cache', signal: signal}).then(function(response) {
+    if (!response.ok) throw new Error('sw.js: ' + response.status);
+    return response.text();
+  }).then(function(code) {
+    const named = /^const CACHE = ("[^"\n]*");$/m.exec(code);
+    if (!named) throw new Error('sw.js names no cache');
+    return JSON.parse(named[1]);
+  });
+}
+
+// Resolves once `worker` has installed, its build whole in its cache;
+// fails if its install fails.
+function installed(worker) {
+  return new Promise(function(resolve, reject) {
+    function check() {
+      if (worker.state === 'redundant') reject(new Error('the new build was refused'));
+      else if (worker.state !== 'installing') resolve();
+    }
+    worker.addEventListener('statechange', check);
+    check();
+  });
+}
+
+// The worker of the build that the server has, which the browser is asked
+// to install now. The registration may learn of it after update() has
+// answered, so it is also awaited as it is found.
+function newWorker() {
+  const registration = self.registration;
+  const found = new Promise(function(resolve) {
+    registration.addEventListener('updatefound', function() {
+      resolve(registration.installing);
+    }, {once: true});
+  });
+  return registration.update().then(function() {
+    return registration.installing || registration.waiting || found;
+  });
+}
+
+// Before a navigation is answered: when the server names another build, the
+// browser is asked to install it now, rather than beside the navigation,
+// and once it has installed its cache serves this navigation and what the
+// page then loads. It cannot be waited on to activate: it activates only
+// once this worker has no event in hand, this navigation included.
+// Resolves with the cache to answer the navigation from.
+function cacheForNavigation() {
+  const abort = new AbortController();
+  let timer;
+  let stopCheck;
+  const late = new Promise(function(resolve) {
+    stopCheck = setTimeout(function() {
+      abort.abort();
+      resolve(CACHE);
+    }, CHECK_WAIT_MS);
+    timer = setTimeout(resolve, NEW_BUILD_WAIT_MS, CACHE);
+  });
+  const checked = cacheOnServer(abort.signal).then(function(cache) {
+    clearTimeout(stopCheck);
+    if (cache === CACHE) return CACHE;
+    return newWorker().then(installed).then(function() {
+      return caches.has(cache);
+    }).then(function(whole) {
+      return whole ? cache : CACHE;
+    });
+  }).catch(function() {
+    // No network, no answer, or a build refused: the page as this worker
+    // has it.
+    return CACHE;
+  });
+  return Promise.race([checked, late]).then(function(cache) {
+    clearTimeout(stopCheck);
+    clearTimeout(timer);
+    return cache;
+  });
+}
+
 self.addEventListener('fetch', function(event) {
   const request = event.request;
   const url = new URL(request.url);
@@ -70,8 +171,19 @@ self.addEventListener('fetch', function(event) {
   let name = url.pathname.slice(scope.pathname.length);
   if (name === '' && request.mode === 'navigate') name = 'index.html';
   if (!Object.prototype.hasOwnProperty.call(FILES, name)) return;
-  event.respondWith(caches.open(CACHE).then(function(cache) {
-    return cache.match(new URL(name, scope));
+  let cache;
+  if (request.mode === 'navigate') {
+    cache = cacheForNavigation().then(function(chosen) {
+      if (event.resultingClientId) served.set(event.resultingClientId, chosen);
+      return chosen;
+    });
+  } else {
+    cache = Promise.resolve(served.get(event.clientId) || CACHE);
+  }
+  event.respondWith(cache.then(function(chosen) {
+    // Matched in that cache alone, which a later build may have deleted:
+    // opening it would make it again, empty.
+    return caches.match(new URL(name, scope), {cacheName: chosen});
   }).then(function(response) {
     return response || fetch(request);
   }));
