@@ -6,7 +6,8 @@ does so with what the program gave it.
 Qt, fontconfig and the X libraries keep allocations until the process ends;
 those made with none of our code on the stack are not ours and are not
 counted. The few errors that a library makes on its own account while our
-code calls it are listed below, each with its reason.
+code calls it, and the few blocks that a library keeps for itself however
+our code led it there, are listed below, each with its reason.
 """
 
 import os
@@ -40,6 +41,31 @@ LIBRARIES_OWN = [
     ("Leak_PossiblyLost", "/libQt6Core.so", "QThread::start",
      "the stack of a thread of Qt's own that still runs at exit, held by the C library"),
 ]
+
+
+# Leaks of what Qt's accessibility bridge builds for itself the first time a
+# control reports a change (QGroupBox::setTitle, say): its connection to the
+# session bus, with the thread that serves it and the events posted to that
+# thread. Qt keeps all of it until exit and stops the thread without freeing
+# it; whether valgrind then calls the thread's blocks possibly, indirectly or
+# definitely lost depends on where that thread stood at exit. (the frames
+# that must all stand on the stack, why)
+STACKS_OWN = [
+    (("QDBusConnection::sessionBus", "QSpiAccessibleBridge::QSpiAccessibleBridge"),
+     "the accessibility bridge's session-bus connection and its thread, kept by Qt until exit"),
+]
+
+
+def stacks_own(kind, frames):
+    """The reason why the leak of `kind` with these frames is what a library
+    keeps for itself, or None."""
+    if kind not in LEAKS:
+        return None
+    functions = [frame.findtext("fn") or "" for frame in frames]
+    for needed, why in STACKS_OWN:
+        if all(any(function.startswith(name) for function in functions) for name in needed):
+            return why
+    return None
 
 
 def libraries_own(kind, frame):
@@ -117,7 +143,7 @@ class Valgrind(unittest.TestCase):
             kind = error.findtext("kind")
             what = error.findtext("xwhat/text") or error.findtext("what")
             first = culprit(frames)
-            if why := libraries_own(kind, first):
+            if why := libraries_own(kind, first) or stacks_own(kind, frames):
                 listed += 1
                 print(f"the library's own, with our code on its stack: {what}; made in "
                       f"{first.findtext('fn')} ({first.findtext('obj')}): {why}")
