@@ -51,7 +51,7 @@ LIMIT = 30
 MESSAGE = re.compile(r"^\[\s*[\d.]+\]\s+(-> )?(\w+)@(\d+)\.(\w+)\((.*)\)$")
 # Qt's reading of the configure just received.
 CONFIGURE_STATES = re.compile(r"^qt\.qpa\.wayland: Received xdg_toplevel\.configure with "
-                              r"QSize\(-?\d+, -?\d+\) and QFlags<Qt::WindowState>\(([^)]*)\)")
+                              r"QSize\((-?\d+), (-?\d+)\) and QFlags<Qt::WindowState>\(([^)]*)\)")
 
 
 class Message:
@@ -85,9 +85,18 @@ def read_protocol(path):
             line = line.rstrip("\n")
             if found := MESSAGE.match(line):
                 messages.append(Message(found.group(1) is not None, *found.groups()[1:]))
-            elif (found := CONFIGURE_STATES.match(line)) and messages and \
-                    messages[-1].is_(False, "xdg_toplevel", "configure"):
-                messages[-1].states = found.group(1)
+            elif found := CONFIGURE_STATES.match(line):
+                # Qt reads the configure in its handler, but the library logs
+                # the events of Qt's other queues from another thread, so a
+                # line of theirs (a delete_id, a frame callback) may stand
+                # between the configure and Qt's reading of it: the reading
+                # goes with the latest configure of its size not yet read.
+                size = (float(found.group(1)), float(found.group(2)))
+                for message in reversed(messages):
+                    if message.is_(False, "xdg_toplevel", "configure") and message.states is None \
+                            and (message.number_at(0), message.number_at(1)) == size:
+                        message.states = found.group(3)
+                        break
     return messages
 
 
