@@ -259,6 +259,17 @@ for (const engine of ['Chromium', 'Firefox']) {
             return registration?.active?.state === 'activated' && !registration.installing &&
                 !registration.waiting && names.length === 1 && names[0] === wanted;
           }, {timeout: 0, polling: 20}, scope, cacheOf(changed)));
+      // The old tab's WebAssembly, now in no cache, asked for again: the
+      // server has only the new build's, which never comes in its place.
+      // (Firefox reports the refusal as an error of the page, which here is
+      // the one expected.)
+      const oldWasm = await step('the old tab\'s WebAssembly address', tabs[1].evaluate(
+          () => performance.getEntriesByType('resource').map((entry) => entry.name)
+              .find((name) => new URL(name).pathname.endsWith('.wasm'))));
+      assert.equal(await step('the old build\'s WebAssembly asked for again', tabs[1].evaluate(
+          (address) => fetch(address).then((response) => `answered ${response.status}`,
+              (error) => error.name), oldWasm)), 'TypeError');
+      tabs[1].pageErrors = tabs[1].pageErrors.filter((error) => !error.includes(oldWasm));
 
       // With the server gone, the other tab's reload shows the new build
       // from its cache, and that cache is still the only one.

@@ -132,6 +132,15 @@ def file_digest(path: str) -> str:
         return "sha256-" + base64.b64encode(hashlib.sha256(data.read()).digest()).decode()
 
 
+def named_by_content(name: str, path: str) -> str:
+    """NAME as the page asks for it: with its content's version after "?v=",
+    so that a page only ever asks for the script and WebAssembly of its own
+    build, and no cache (the browser's, a proxy's, the worker's) answers
+    with another build's file under that address."""
+    with open(path, "rb") as data:
+        return f"{name}?v={hashlib.sha256(data.read()).hexdigest()[:16]}"
+
+
 def png_side(path: str) -> int:
     with open(path, "rb") as data:
         header = data.read(24)
@@ -161,7 +170,7 @@ def write_app(folder: str, node: str, tool: str, worker: str, icons: list[str],
         json.dump(manifest, out, ensure_ascii=False, indent=1)
         out.write("\n")
     names = page_files + [MANIFEST]
-    files = {name: file_digest(os.path.join(folder, name)) for name in sorted(names)}
+    files = {name: file_digest(os.path.join(folder, name.split("?")[0])) for name in sorted(names)}
     listed = "".join(f"{name}\n{files[name]}\n" for name in sorted(files))
     with open(worker, encoding="utf-8") as template:
         code = template.read()
@@ -255,7 +264,8 @@ def main() -> int:
         if code.count(loader) != 1:
             print(f"{script_path}: the WebAssembly loader is not the expected one", file=sys.stderr)
             return 1
-        code = code.replace(loader, snippet("from_fetch", WASM=wasm,
+        wasm_address = named_by_content(wasm, os.path.join(os.path.dirname(script_path), wasm))
+        code = code.replace(loader, snippet("from_fetch", WASM=wasm_address,
                                             AT_ONCE=snippet("at_once", BYTES="bytes")))
         if prerender is not None:
             code = after_first_paint("function(){" + code + "}")
@@ -271,12 +281,13 @@ def main() -> int:
         if prerender is not None:
             # The script as it now is, which fetches its WebAssembly.
             html = add_prerendered(html, *prerendered(prerender[0], prerender[1], script_path))
-        html = html.replace(PLACEHOLDER, f'<script async src="{name}"></script>')
+        script_address = named_by_content(name, script_path)
+        html = html.replace(PLACEHOLDER, f'<script async src="{script_address}"></script>')
     with open(output_path, "w", encoding="utf-8") as output:
         output.write(html)
     if app is not None:
         folder = os.path.dirname(os.path.abspath(output_path))
-        page_files = [os.path.basename(output_path), name, wasm]
+        page_files = [os.path.basename(output_path), script_address, wasm_address]
         write_app(folder, app[0], app[1], app[2], app[3:], page_files)
     return 0
 

@@ -112,7 +112,7 @@ const context = {
   setInterval: () => 1,
   clearInterval() {},
   fetch: async (name) => {
-    const bytes = readFileSync(join(folder, name));
+    const bytes = readFileSync(join(folder, name.split('?')[0]));
     return {arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset,
         bytes.byteOffset + bytes.byteLength)};
   },

@@ -6,21 +6,16 @@
 // the old cache goes. Each navigation first asks the server which build it
 // has, so that the reload that finds a new build already shows it, whole;
 // a tab left open runs on with the files it has already loaded (it fetches
-// none later). So no page ever gets some files of one build and some of
-// another.
+// none later). The page asks for its script and WebAssembly by addresses
+// that name their content ("index.js?v=..."), so whichever worker answers
+// and whatever it remembers, a page gets those of its own build: no page
+// ever gets some files of one build and some of another.
 
 const CACHE = '{{{ CACHE }}}';
 const PREFIX = '{{{ PREFIX }}}';
 const FILES = {{{ FILES }}};
 
 const scope = new URL('./', self.location.href);
-
-// The cache that each page that this worker serves gets its files from, by
-// the page's client id: the one that its navigation was answered from. A
-// navigation that finds a newer build whole in that build's cache is
-// answered from there, and so is every file of the page it loads, while a
-// page loaded before from this build's cache keeps to it.
-const served = new Map();
 
 // The longest that a navigation waits for the server to name its build: a
 // captive or stalled network costs a reload no more than this, and no
@@ -161,6 +156,30 @@ function cacheForNavigation() {
   });
 }
 
+// The version in a file's address: the first 16 hexadecimal digits of its
+// SHA-256 (make_page.py's named_by_content).
+function versionOf(bytes) {
+  return crypto.subtle.digest('SHA-256', bytes).then(function(digest) {
+    return Array.from(new Uint8Array(digest).slice(0, 8), function(byte) {
+      return byte.toString(16).padStart(2, '0');
+    }).join('');
+  });
+}
+
+// A file named by its content, from whichever of the app's caches holds it
+// (a page loaded from a newer build's cache asks for that build's files);
+// from the server only where none does, and then only if it is that file.
+function byContent(request, version) {
+  return caches.match(request.url).then(function(kept) {
+    if (kept) return kept;
+    return fetch(request).then(function(response) {
+      return response.clone().arrayBuffer().then(versionOf).then(function(found) {
+        return found === version ? response : Response.error();
+      });
+    });
+  });
+}
+
 self.addEventListener('fetch', function(event) {
   const request = event.request;
   const url = new URL(request.url);
@@ -168,23 +187,23 @@ self.addEventListener('fetch', function(event) {
       !url.pathname.startsWith(scope.pathname)) {
     return;
   }
-  let name = url.pathname.slice(scope.pathname.length);
-  if (name === '' && request.mode === 'navigate') name = 'index.html';
-  if (!Object.prototype.hasOwnProperty.call(FILES, name)) return;
-  let cache;
-  if (request.mode === 'navigate') {
-    cache = cacheForNavigation().then(function(chosen) {
-      if (event.resultingClientId) served.set(event.resultingClientId, chosen);
-      return chosen;
-    });
-  } else {
-    cache = Promise.resolve(served.get(event.clientId) || CACHE);
+  const name = url.pathname.slice(scope.pathname.length) + url.search;
+  if (request.mode === 'navigate' && (name === '' || name === 'index.html')) {
+    // The page of the build that the server has, when it is whole here.
+    event.respondWith(cacheForNavigation().then(function(chosen) {
+      // Matched in that cache alone, which a later build may have deleted:
+      // opening it would make it again, empty.
+      return caches.match(new URL('index.html', scope), {cacheName: chosen});
+    }).then(function(response) {
+      return response || fetch(request);
+    }));
+    return;
   }
-  event.respondWith(cache.then(function(chosen) {
-    // Matched in that cache alone, which a later build may have deleted:
-    // opening it would make it again, empty.
-    return caches.match(new URL(name, scope), {cacheName: chosen});
-  }).then(function(response) {
-    return response || fetch(request);
-  }));
+  const version = url.searchParams.get('v');
+  if (version !== null && url.search === '?v=' + version) {
+    event.respondWith(byContent(request, version));
+  } else if (Object.prototype.hasOwnProperty.call(FILES, name)) {
+    event.respondWith(caches.match(new URL(name, scope), {cacheName: CACHE}).then(
+        function(response) { return response || fetch(request); }));
+  }
 });
