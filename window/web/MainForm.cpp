@@ -198,6 +198,10 @@ void MainForm::SetShareDisplay(std::int32_t value) {
     }
     page::setValue(positionOf(layout::kSliderPosition), value);
     describeSliderValue(value);
+    describeShownShare(value);
+}
+
+void MainForm::describeShownShare(std::int32_t value) {
     const auto selected = layout::checkedOption(isChecked);
     descriptions_.show(selected, value, [](std::size_t position, const std::string& text) {
         page::setDescription(positionOf(position), text);
