@@ -207,7 +207,7 @@ TEST(Geometry, CreationOrderPutsContainerFirstAndIsComplete) {
     EXPECT_EQ(order, expected);
 }
 
-TEST(Geometry, OneLookupByNameAndIndexAndTheTabOrder) {
+TEST(Geometry, OneLookupByNameAndIndexTheTabOrderAndTheReadingOrder) {
     EXPECT_EQ(layout::find("Option1", 2), std::optional<std::size_t>(2));
     EXPECT_EQ(layout::find("Frame1"), std::optional<std::size_t>(0));
     for (auto [name, index] : {std::pair{"Option1", 4},
@@ -227,6 +227,13 @@ TEST(Geometry, OneLookupByNameAndIndexAndTheTabOrder) {
     EXPECT_EQ(byTab, (std::vector<std::string>{"Timer1", "Text1_0", "Text1_1", "Label1_0",
                                                "Slider1_0", "Frame1", "Option1_0", "Option1_1",
                                                "Option1_2", "Option1_3"}));
+    std::vector<std::string> read;
+    for (std::size_t position : layout::readingOrder()) {
+        read.push_back(layout::objectName(layout::kControls[position]));
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"Label1_0", "Frame1", "Slider1_0", "Text1_0",
+                                              "Text1_1", "Option1_0", "Option1_1", "Option1_2",
+                                              "Option1_3"}));
 }
 
 TEST(Geometry, NoTwoVisibleControlsOverlapAndOptionsTouch) {

@@ -361,7 +361,14 @@ class LinuxReading:
         return State(view.checked(), view.sliders[0].value, texts)
 
     def thumb_point(self, wid):
-        thumb, _ = slider_thumb(self.desktop.client_shot(wid), facts.SLIDER)
+        # The window is mapped before its first paint, which a loaded machine
+        # can keep waiting: the thumb once the screen shows it.
+        def shown():
+            try:
+                return slider_thumb(self.desktop.client_shot(wid), facts.SLIDER)
+            except HarnessError:
+                return None
+        thumb, _ = wait_until(shown, timeout=30, what="the slider's thumb drawn")
         return int(thumb), facts.centre(facts.SLIDER)[1]
 
     def check_drawn(self, wid, share):

@@ -209,12 +209,19 @@ std::string windowCaption();
 
 // A frame's caption stands in its top edge, interrupting the etched border:
 // this far from the frame's left, with this much of the frame's colour on
-// either side of the text.
+// either side of the text. The border is etched, a dark and a light line,
+// and its top runs through the middle of the caption's line.
 struct FrameCaptionPlacement {
     int leftTwips;
     int paddingTwips;
+    int edgePixels;
 };
-inline constexpr FrameCaptionPlacement kFrameCaption{.leftTwips = 90, .paddingTwips = 30};
+inline constexpr FrameCaptionPlacement kFrameCaption{
+    .leftTwips = 90, .paddingTwips = 30, .edgePixels = 2};
+
+// How far below a frame's top its top edge runs, for a caption's line of
+// this height.
+constexpr int frameEdgeTop(int captionLineHeight) { return captionLineHeight / 2; }
 
 // ---- the controls, in creation order (a container before its contents) ------
 // The order of the table is the order in which a back-end creates them.
@@ -336,6 +343,38 @@ constexpr std::array<std::size_t, kControls.size()> tabOrder() {
     }
     std::sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
         return kControls[a].tabIndex < kControls[b].tabIndex;
+    });
+    return order;
+}
+
+// The positions in kControls of every control that a user meets, in reading
+// order: each container's controls top to bottom, then left to right (the
+// window's, then the frame's). A screen reader reads them so, and an
+// element of a page stands so among its container's; the timer, which has
+// no appearance, is not among them.
+inline constexpr std::size_t kReadControls = [] {
+    std::size_t count = 0;
+    for (const ControlProperties& entry : kControls) {
+        count += entry.kind != ControlKind::Timer ? 1 : 0;
+    }
+    return count;
+}();
+constexpr std::array<std::size_t, kReadControls> readingOrder() {
+    std::array<std::size_t, kReadControls> order{};
+    std::size_t count = 0;
+    for (std::size_t position = 0; position < kControls.size(); ++position) {
+        if (kControls[position].kind != ControlKind::Timer) {
+            order[count++] = position;
+        }
+    }
+    std::sort(order.begin(), order.end(), [](std::size_t a, std::size_t b) {
+        const ControlProperties& one = kControls[a];
+        const ControlProperties& other = kControls[b];
+        if (one.container != other.container) {
+            return one.container < other.container;
+        }
+        return one.rect.top != other.rect.top ? one.rect.top < other.rect.top
+                                              : one.rect.left < other.rect.left;
     });
     return order;
 }

@@ -5,16 +5,15 @@
 #include <QAccessibleWidget>
 #include <QVariant>
 #include <QWidget>
-#include <algorithm>
 
 namespace {
 
-constexpr char kTopToBottom[] = "memoryTypesReadTopToBottom";
+constexpr char kShownOnly[] = "memoryTypesListShownControlsOnly";
 constexpr char kActionAsClick[] = "memoryTypesActionAsClick";
 
-class TopToBottomWindow : public QAccessibleWidget {
+class ShownControlsWindow : public QAccessibleWidget {
 public:
-    explicit TopToBottomWindow(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+    explicit ShownControlsWindow(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
 
     int childCount() const override { return static_cast<int>(children().size()); }
 
@@ -33,8 +32,9 @@ public:
     }
 
 private:
-    // Not hidden rather than visible: the list is the same before the window
-    // is shown as after.
+    // In the order of the window's children, with those not hidden rather
+    // than those visible: the list is the same before the window is shown as
+    // after.
     QList<QWidget*> children() const {
         QList<QWidget*> shown;
         for (QObject* child : widget()->children()) {
@@ -43,9 +43,6 @@ private:
                 shown.append(control);
             }
         }
-        std::stable_sort(shown.begin(), shown.end(), [](const QWidget* a, const QWidget* b) {
-            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
-        });
         return shown;
     }
 };
@@ -93,8 +90,8 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object) {
         return nullptr;
     }
     auto* widget = static_cast<QWidget*>(object);
-    if (widget->property(kTopToBottom).toBool()) {
-        return new TopToBottomWindow(widget);
+    if (widget->property(kShownOnly).toBool()) {
+        return new ShownControlsWindow(widget);
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget);
         button != nullptr && button->property(kActionAsClick).toBool()) {
@@ -113,9 +110,9 @@ void installFactory() {
 
 }  // namespace
 
-void readTopToBottom(QWidget* window) {
+void listShownControlsOnly(QWidget* window) {
     installFactory();
-    window->setProperty(kTopToBottom, true);
+    window->setProperty(kShownOnly, true);
 }
 
 void selectByActionAsClick(QAbstractButton* button) {

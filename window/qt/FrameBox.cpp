@@ -9,8 +9,8 @@
 void FrameBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QFontMetrics metrics(font());
-    const int edge = metrics.height() / 2;
-    const QRect border = rect().adjusted(0, edge, -1, -1);
+    static_assert(layout::kFrameCaption.edgePixels == 2, "the edge is a dark and a light line");
+    const QRect border = rect().adjusted(0, layout::frameEdgeTop(metrics.height()), -1, -1);
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(border.adjusted(0, 0, -1, -1));
     painter.setPen(palette().color(QPalette::Light));

@@ -138,7 +138,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
           report ? std::move(report) : EventBoundary::ShowReport([this](const RuntimeError& error) {
               showUnhandledErrorReport(this, error);
           })) {
-    readTopToBottom(this);  // before the title is set, which a screen reader hears of
+    listShownControlsOnly(this);  // before the title is set, which a screen reader hears of
     const layout::WindowProperties& form = layout::kMainForm;
     setObjectName(toQString(form.name));
     setWindowTitle(QString::fromStdString(layout::windowCaption()));
@@ -205,11 +205,11 @@ void MainForm::createControls() {
         }
         widgets_[position] = made;
     }
-    // The layout creates the option buttons from the bottom up, and a screen
-    // reader reads a container's children in the order they were made: lower
-    // each one, last index first, so that they read top to bottom, 0 to 3.
-    for (int index = layout::itemCount("Option1") - 1; index >= 0; --index) {
-        control("Option1", index)->lower();
+    // A screen reader reads a container's children in the order they were
+    // made, which is the layout's (the option buttons from the bottom up):
+    // each raised in reading order, they stand in it.
+    for (std::size_t position : layout::readingOrder()) {
+        widgets_[position]->raise();
     }
 }
 

@@ -46,6 +46,7 @@ private:
     QWidget* createLabel(const layout::ControlProperties& entry, QWidget* container);
     void placeOnScreen();
     void followSystemColours();
+    // What a screen reader reads beside the selected option and the slider.
     void describeShownShare(std::int32_t value);
     // Whether the option button at `position` in the layout is checked.
     bool isChecked(std::size_t position) const;

@@ -82,7 +82,8 @@ void MainForm::createControls() {
         switch (entry.kind) {
             case layout::ControlKind::Frame:
                 page::createFrame(position, container, pixels(layout::kFrameCaption.leftTwips),
-                                  pixels(layout::kFrameCaption.paddingTwips));
+                                  pixels(layout::kFrameCaption.paddingTwips),
+                                  layout::kFrameCaption.edgePixels);
                 break;
             case layout::ControlKind::OptionButton:
                 page::createOption(position, container);
@@ -121,11 +122,14 @@ void MainForm::createControls() {
         if (!entry.text.empty()) {
             page::setText(position, entry.text);
         }
-        // The tab order is the layout's, kept by the page's own Tab handling
-        // (onFocusKey); the elements stand in reading order.
         if (!entry.visible) {
             page::hide(position);
         }
+    }
+    // The tab order is the layout's, kept by the page's own Tab handling
+    // (onFocusKey); the elements stand in reading order.
+    for (std::size_t index : layout::readingOrder()) {
+        page::standLast(positionOf(index));
     }
 }
 
@@ -194,6 +198,10 @@ void MainForm::SetShareDisplay(std::int32_t value) {
     }
     page::setValue(positionOf(layout::kSliderPosition), value);
     describeSliderValue(value);
+    describeShownShare(value);
+}
+
+void MainForm::describeShownShare(std::int32_t value) {
     const auto selected = layout::checkedOption(isChecked);
     descriptions_.show(selected, value, [](std::size_t position, const std::string& text) {
         page::setDescription(positionOf(position), text);

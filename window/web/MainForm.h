@@ -37,6 +37,8 @@ private:
     static int onFocusKey(void* form, int from, int key);
     static void onSliderMoved(void* form, int value);
     void describeSliderValue(int value);
+    // What a screen reader reads beside the selected option and the slider.
+    void describeShownShare(std::int32_t value);
 
     MainFormLogic logic_;
     EventBoundary boundary_;

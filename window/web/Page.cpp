@@ -8,12 +8,14 @@ void page_create_window(const char* name, int nameLength, int width, int height,
 void page_show_window();
 void page_set_title(const char* title, int length);
 void page_set_icon(const unsigned char* png, int size);
-void page_create_frame(int position, int container, int captionLeft, int captionPadding);
+void page_create_frame(int position, int container, int captionLeft, int captionPadding,
+                       int edge);
 void page_create_option(int position, int container);
 void page_create_text_box(int position, int container);
 void page_create_slider(int position, int container);
 void page_create_label(int position, int container);
 void page_place(int position, int left, int top, int width, int height);
+void page_stand_last(int position);
 void page_set_background(int position, int red, int green, int blue);
 void page_set_text(int position, const char* text, int length);
 void page_set_name(int position, const char* name, int length);
@@ -60,8 +62,8 @@ void setIcon(const unsigned char* png, std::size_t size) {
     page_set_icon(png, static_cast<int>(size));
 }
 
-void createFrame(int position, int container, int captionLeft, int captionPadding) {
-    page_create_frame(position, container, captionLeft, captionPadding);
+void createFrame(int position, int container, int captionLeft, int captionPadding, int edge) {
+    page_create_frame(position, container, captionLeft, captionPadding, edge);
 }
 
 void createOption(int position, int container) {
@@ -82,6 +84,10 @@ void createLabel(int position, int container) {
 
 void place(int position, int left, int top, int width, int height) {
     page_place(position, left, top, width, height);
+}
+
+void standLast(int position) {
+    page_stand_last(position);
 }
 
 void setBackground(int position, int red, int green, int blue) {

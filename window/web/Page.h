@@ -29,14 +29,18 @@ void setTitle(std::string_view title);
 void setIcon(const unsigned char* png, std::size_t size);
 
 // The frame's caption stands `captionLeft` pixels from its left edge, with
-// `captionPadding` pixels of the frame's colour on either side.
-void createFrame(int position, int container, int captionLeft, int captionPadding);
+// `captionPadding` pixels of the frame's colour on either side; its etched
+// edge is `edge` pixels wide.
+void createFrame(int position, int container, int captionLeft, int captionPadding, int edge);
 void createOption(int position, int container);
 void createTextBox(int position, int container);
 void createSlider(int position, int container);
 void createLabel(int position, int container);
 
 void place(int position, int left, int top, int width, int height);
+// Moves the element at `position` after every other of its container's:
+// moved so in reading order, a container's elements stand in it.
+void standLast(int position);
 void setBackground(int position, int red, int green, int blue);
 void setText(int position, std::string_view text);
 void setName(int position, std::string_view objectName);

@@ -329,16 +329,17 @@ mergeInto(LibraryManager.library, {
   // The frame's title cuts its etched edge, as a window's group box does: the
   // legend sits on the edge in the frame's colour.
   page_create_frame__deps: ['$Page'],
-  page_create_frame: function(position, container, captionLeft, captionPadding) {
+  page_create_frame: function(position, container, captionLeft, captionPadding, edge) {
     var frame = document.createElement('fieldset');
     frame.style.padding = '0';
     frame.style.minInlineSize = '0';
     // Etched as the desktop's, dark enough to stand out against the window
     // at 3:1 or more; the boxes inside stand that much nearer.
-    frame.edge = 2;
+    frame.edge = edge;
     frame.style.border = frame.edge + 'px groove #595959';
-    // The fieldset's own legend, drawn across its top edge and in the flow:
-    // a caption that wraps makes the band above the options higher.
+    // The fieldset's own legend, drawn across its top edge, which runs
+    // through the middle of its line, and in the flow: a caption that wraps
+    // makes the band above the options higher.
     var legend = document.createElement('legend');
     legend.style.position = 'relative';
     legend.style.margin = '0 ' + captionLeft + 'px';
@@ -416,20 +417,16 @@ mergeInto(LibraryManager.library, {
                         '--thumb-radius': '2px'},
                   {'--thumb-width': '44px', '--thumb-height': '44px', '--thumb-radius': '50%'});
     }
-    // The elements of a container stand in reading order, top to bottom and
-    // then left to right, whatever the order in which they were made: that is
-    // the order in which a screen reader reads them and the arrow keys go
-    // through a group of option buttons.
     box.placedAt = [top, left, height];
-    var before = null;
-    for (var i = 0; i < box.parentNode.children.length && !before; ++i) {
-      var sibling = box.parentNode.children[i];
-      var at = sibling.placedAt;
-      if (sibling !== box && at && (at[0] > top || (at[0] === top && at[1] > left))) {
-        before = sibling;
-      }
-    }
-    box.parentNode.insertBefore(box, before);
+  },
+
+  // The elements of a container stand in the order in which they are moved
+  // here, the layout's reading order: the order in which a screen reader
+  // reads them and the window flows.
+  page_stand_last__deps: ['$Page'],
+  page_stand_last: function(position) {
+    var box = Page.boxes[position];
+    box.parentNode.appendChild(box);
   },
 
   page_set_background__deps: ['$Page'],

@@ -620,6 +620,10 @@ void MainForm::SetShareDisplay(std::int32_t value) {
     }
     SendMessageW(children_[layout::kSliderPosition], TBM_SETPOS, TRUE, static_cast<LPARAM>(value));
     annotateShare();
+    describeShownShare(value);
+}
+
+void MainForm::describeShownShare(std::int32_t value) {
     const auto selected =
         layout::checkedOption([this](std::size_t position) { return isChecked(position); });
     descriptions_.show(selected, value, [this](std::size_t position, const std::string& text) {

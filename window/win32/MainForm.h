@@ -77,6 +77,8 @@ private:
     void onScroll(HWND from);
     void onDpiChanged(int dpi, const RECT& suggested);
     void annotateShare();
+    // What a screen reader reads beside the selected option and the slider.
+    void describeShownShare(std::int32_t value);
     // Whether the option button at `position` in the layout is checked.
     bool isChecked(std::size_t position) const;
     layout::CheckedOptions checkedOptions() const;
