@@ -314,35 +314,28 @@ try {
     bare: bareServer.url,
     single: singleServer.url + singleFile.split('/').pop(),
   };
+  // `measure(engine)` in each engine that starts here, one after another.
+  const inEachEngine = async (measure) => {
+    for (const name of engineNames) {
+      const engine = await startEngine(name);
+      if (typeof engine === 'string') {
+        console.log(`${name}: not measured, ${engine}.\n`);
+        continue;
+      }
+      try {
+        await measure(engine);
+      } finally {
+        await engine.close();
+      }
+    }
+  };
   if (process.argv.includes('--breakdown')) {
     const pages = writeBreakdownPages(bareDir);
     const breakdownUrls = {'bare page': bareServer.url};
     for (const [name, path] of Object.entries(pages)) breakdownUrls[name] = bareServer.url + path;
-    for (const name of engineNames) {
-      const engine = await startEngine(name);
-      if (typeof engine === 'string') {
-        console.log(`${name}: not measured, ${engine}.\n`);
-        continue;
-      }
-      try {
-        await breakdown(engine, breakdownUrls);
-      } finally {
-        await engine.close();
-      }
-    }
+    await inEachEngine((engine) => breakdown(engine, breakdownUrls));
   } else {
-    for (const name of engineNames) {
-      const engine = await startEngine(name);
-      if (typeof engine === 'string') {
-        console.log(`${name}: not measured, ${engine}.\n`);
-        continue;
-      }
-      try {
-        await bench(engine, urls);
-      } finally {
-        await engine.close();
-      }
-    }
+    await inEachEngine((engine) => bench(engine, urls));
 
     console.log('| file | bytes | gzip -9 |');
     console.log('|---|---|---|');

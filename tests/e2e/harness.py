@@ -460,28 +460,46 @@ class Wine:
         """Waits for the prefix's wineserver, and every process of it, to end."""
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=timeout)
 
+    def reg(self, *arguments):
+        """Wine's `reg` on the prefix's registry, which each Wine program
+        reads when it starts."""
+        subprocess.run(["wine", "reg", *arguments], env=self.env, check=True,
+                       capture_output=True, timeout=120)
+
     def processes(self):
         """Live processes of Wine (its loader and server, and so every
         Windows program) that run in this prefix, other than this one. The
         prefix in the environment alone is not enough: whoever started the
         suite may have it set, and the runner, the display and this harness
         carry it too."""
-        found = []
-        needle = f"WINEPREFIX={self.prefix}".encode()
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit() or int(entry) == os.getpid():
-                continue
-            try:
-                if not os.path.basename(os.readlink(f"/proc/{entry}/exe")).startswith("wine"):
+        return processes_with(f"WINEPREFIX={self.prefix}", executable="wine")
+
+
+def processes_with(variable, executable=""):
+    """(pid, command line) of every live process other than this one whose
+    environment holds `variable` ("NAME=value") and whose executable's name
+    starts with `executable`: what a run with that value started, however
+    far it went from the run's own session."""
+    needle = variable.encode()
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
                     continue
-                with open(f"/proc/{entry}/environ", "rb") as environ:
-                    if needle not in environ.read().split(b"\0"):
-                        continue
-                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
-                    found.append((int(entry), cmdline.read().replace(b"\0", b" ").decode()))
-            except OSError:
+            if executable and not os.path.basename(
+                    os.readlink(f"/proc/{entry}/exe")).startswith(executable):
                 continue
-        return found
+            with open(f"/proc/{entry}/environ", "rb") as environ:
+                if needle not in environ.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                found.append((int(entry), cmdline.read().replace(b"\0", b" ").decode()))
+        except OSError:
+            continue
+    return found
 
 
 class ScreenReader:
@@ -656,3 +674,32 @@ def _main(argv):
 if __name__ == "__main__":
     sys.exit(_main(sys.argv[1:]))
 
+
+class WineSettingsTestCase(DesktopTestCase):
+    """Tests of the Windows program under settings of its own in `prefix`'s
+    registry, run with `inspector` beside it: `wine` is the prefix, with no
+    Wine process left in it before the first test. `restore_settings()` puts
+    the settings back once the class is done, then the desktop is closed and
+    Wine's server left to end."""
+
+    prefix = None
+    inspector = None
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.wine = Wine(cls.desktop, cls.prefix, cls.inspector)
+        cls.wine.wait_server_ended()
+        cls.addClassCleanup(cls.end_wine)
+
+    @classmethod
+    def restore_settings(cls):
+        """Puts back what the tests changed in the prefix's registry."""
+
+    @classmethod
+    def end_wine(cls):
+        try:
+            cls.restore_settings()
+        finally:
+            cls.desktop.close()
+            cls.wine.wait_server_ended()

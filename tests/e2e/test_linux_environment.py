@@ -20,34 +20,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
-from harness import CLOSE_LIMIT, DesktopTestCase, wait_until  # noqa: E402
+from harness import CLOSE_LIMIT, DesktopTestCase, processes_with, wait_until  # noqa: E402
 from test_linux_command_line import file_writes, session, toolkit_caches  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 NAME = os.path.basename(PROGRAM)
-
-
-def processes_with(variable):
-    """(pid, command line) of every live process whose environment holds
-    `variable` ("NAME=value"): what a run with that value started, however
-    far it went from the run's own session."""
-    needle = variable.encode()
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    continue
-            with open(f"/proc/{entry}/environ", "rb") as environ:
-                if needle not in environ.read().split(b"\0"):
-                    continue
-            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
-                found.append((int(entry), cmdline.read().replace(b"\0", b" ").decode()))
-        except OSError:
-            continue
-    return found
 
 
 def executed(log):

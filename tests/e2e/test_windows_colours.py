@@ -8,14 +8,13 @@ stay as they are and the text box takes the system's colours.
 """
 
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import contrast  # noqa: E402
 import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
-from harness import DesktopTestCase, Wine  # noqa: E402
+from harness import WineSettingsTestCase  # noqa: E402
 from window_checks import painted_shot  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types.exe")
@@ -31,31 +30,18 @@ DARK = {"ButtonFace": (45, 45, 48), "ButtonText": (240, 240, 240),
         "Window": (30, 30, 30), "WindowText": (240, 240, 240), "Scrollbar": (60, 60, 60)}
 
 
-class WindowsDarkColours(DesktopTestCase):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.wine = Wine(cls.desktop, PREFIX, INSPECT)
-        cls.wine.wait_server_ended()
-        cls.addClassCleanup(cls.end_wine)
+class WindowsDarkColours(WineSettingsTestCase):
+    prefix = PREFIX
+    inspector = INSPECT
 
     @classmethod
-    def end_wine(cls):
-        try:
-            for name in DARK:
-                cls.reg("delete", COLOURS, "/v", name, "/f")
-        finally:
-            cls.desktop.close()
-            cls.wine.wait_server_ended()
-
-    @classmethod
-    def reg(cls, *arguments):
-        subprocess.run(["wine", "reg", *arguments], env=cls.wine.env, check=True,
-                       capture_output=True, timeout=120)
+    def restore_settings(cls):
+        for name in DARK:
+            cls.wine.reg("delete", COLOURS, "/v", name, "/f")
 
     def test_every_text_reads_and_the_layouts_backgrounds_stay(self):
         for name, rgb in DARK.items():
-            self.reg("add", COLOURS, "/v", name, "/t", "REG_SZ", "/d", " ".join(map(str, rgb)),
+            self.wine.reg("add", COLOURS, "/v", name, "/t", "REG_SZ", "/d", " ".join(map(str, rgb)),
                      "/f")
         self.wine.wait_server_ended()  # the next program starts with them
         process = self.wine.start(PROGRAM)

@@ -14,7 +14,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import verdict  # noqa: E402
 import window_facts as facts  # noqa: E402
-from harness import DesktopTestCase, Wine  # noqa: E402
+from harness import WineSettingsTestCase  # noqa: E402
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types.exe")
 INSPECT = os.environ.get("MEMORY_TYPES_WINDOW_READER", "window_reader.exe")
@@ -34,28 +34,18 @@ def scaled_rect(rect, dpi):
     return tuple(scaled(value, dpi) for value in rect)
 
 
-class WindowsResolutions(DesktopTestCase):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.wine = Wine(cls.desktop, PREFIX, INSPECT)
-        cls.wine.wait_server_ended()
-        cls.addClassCleanup(cls.end_wine)
+class WindowsResolutions(WineSettingsTestCase):
+    prefix = PREFIX
+    inspector = INSPECT
 
     @classmethod
-    def end_wine(cls):
-        try:
-            cls.set_resolution(96)
-        finally:
-            cls.desktop.close()
-            cls.wine.wait_server_ended()
+    def restore_settings(cls):
+        cls.set_resolution(96)
 
     @classmethod
     def set_resolution(cls, dpi):
-        # Each Wine process reads the value once, when it starts.
-        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
-                        "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=cls.wine.env, check=True,
-                       capture_output=True, timeout=120)
+        cls.wine.reg("add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                     "/d", str(dpi), "/f")
 
     def test_window_and_controls_scale_with_the_resolution(self):
         for dpi in RESOLUTIONS:

@@ -8,11 +8,6 @@
 # Usage: test_release_twice.sh SOURCE_TREE
 set -u
 source_tree=$1
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
 
 # A network namespace of the run's own, with no way out: as root, or as a user
 # through a user namespace of its own.
@@ -25,8 +20,7 @@ if ! "${offline[@]}" true 2>/dev/null; then
 fi
 
 commit=$(git -C "$source_tree" rev-parse HEAD) || exit 1
-work=$(mktemp -d /tmp/memory-types-release.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh" release
 echo "release of $commit, twice"
 
 # run NAME FOLDER TZ UMASK: clones the commit into FOLDER and runs the
@@ -96,8 +90,5 @@ for file in memory-types.exe memory-types.msi; do
     fi
 done
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
+end_checks
 echo "two releases of $commit, the same bytes"

@@ -6,14 +6,7 @@
 # Usage: test_release_version.sh SOURCE_TREE
 set -u
 source_tree=$1
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-work=$(mktemp -d /tmp/memory-types-version.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh" version
 
 # case NAME PROJECT_LINE: the release of a commit whose project line is PROJECT_LINE.
 case_of() {
@@ -42,7 +35,4 @@ case_of() {
 case_of "keywords in another order" 'project(memory-types LANGUAGES CXX VERSION 1.0.0)'
 case_of "version from a variable" 'project(memory-types VERSION ${MEMORY_TYPES_VERSION} LANGUAGES CXX)'
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
+end_checks

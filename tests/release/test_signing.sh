@@ -8,14 +8,7 @@
 set -u
 sign=$1
 shift
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-
-work=$(mktemp -d /tmp/memory-types-signing.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh" signing
 
 # certificate NAME: a self-signed code-signing certificate and its PKCS#12 file.
 certificate() {
@@ -59,7 +52,4 @@ for original in "$@"; do
     echo "$name: signed by CN=publisher, no time stamp, the same bytes twice"
 done
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
+end_checks

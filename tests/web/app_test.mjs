@@ -74,6 +74,43 @@ async function settled(helper, scope) {
       }, {timeout: 0, polling: 20}, scope));
 }
 
+// Resolves once the registration for `scope` has settled (as above) with
+// `wanted`'s cache the only one left.
+async function onlyCache(helper, scope, wanted) {
+  await step('the new build\'s cache alone', helper.waitForFunction(
+      async (at, name) => {
+        const registration = await navigator.serviceWorker.getRegistration(at);
+        const names = await caches.keys();
+        return registration?.active?.state === 'activated' && !registration.installing &&
+            !registration.waiting && names.length === 1 && names[0] === name;
+      }, {timeout: 0, polling: 20}, scope, wanted));
+}
+
+// The shipped build served from app/ of a folder of its own, and a browser
+// context of `engine`'s with `helper` open: a page of the same origin
+// outside the app, to watch the app's worker and caches without being one
+// of the pages that it serves; it never asks for an update itself.
+// body({context, helper, server, scope, appFolder}) runs there; the context,
+// the server and the folder go afterwards.
+async function withServedApp(engine, body) {
+  const folder = mkdtempSync(join(tmpdir(), 'memory-types-app-'));
+  const appFolder = join(folder, 'app');
+  copyBuild(shipped, appFolder);
+  writeFileSync(join(folder, 'outside.html'), '<!doctype html><title>outside</title>');
+  const server = await serve(folder);
+  const context = await step('a browser context', engines[engine].createBrowserContext());
+  try {
+    const helper = await step('the helper page', context.newPage());
+    await step('the helper page loaded',
+        helper.goto(server.url + 'outside.html', {waitUntil: 'load'}));
+    await body({context, helper, server, scope: server.url + 'app/', appFolder});
+  } finally {
+    await step('the context closed', context.close());
+    await server.close();
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
 // `page` reloaded, up to its window (the text box has the focus).
 async function reloaded(page, what) {
   await step(`${what}: the reload's load event`, page.reload({waitUntil: 'load'}));
@@ -205,130 +242,82 @@ for (const engine of ['Chromium', 'Firefox']) {
 
   test(`${engine}: a new build, once all of it is there, shows at the first reload of one ` +
       'of two open tabs, a half-updated server is refused, and the new build alone is kept, ' +
-      'offline too', async () => {
-    const browser = engines[engine];
-    const folder = mkdtempSync(join(tmpdir(), 'memory-types-app-'));
-    const appFolder = join(folder, 'app');
-    copyBuild(shipped, appFolder);
-    writeFileSync(join(folder, 'outside.html'), '<!doctype html><title>outside</title>');
-    const server = await serve(folder);
-    const scope = server.url + 'app/';
-    const context = await step('a browser context', browser.createBrowserContext());
-    try {
-      // A page of the same origin outside the app, to watch the app's worker
-      // and caches without being one of the pages that it serves; it never
-      // asks for an update itself.
-      const helper = await step('the helper page', context.newPage());
-      await step('the helper page loaded',
-          helper.goto(server.url + 'outside.html', {waitUntil: 'load'}));
-      const cacheNames = () => step('the cache names', helper.evaluate(() => caches.keys()));
+      'offline too', () => withServedApp(engine, async ({context, helper, server, scope,
+    appFolder}) => {
+    const cacheNames = () => step('the cache names', helper.evaluate(() => caches.keys()));
 
-      const tabs = [await step('the first tab opened', openPage(context, scope))];
-      await settled(helper, scope);
-      tabs.push(await step('the second tab opened', openPage(context, scope)));
-      for (const tab of tabs) await step('the early window watched', watchEarlyWindow(tab));
-      const first = await cacheNames();
-      assert.deepEqual(first, [cacheOf(shipped)]);
-      const oldLabel = table.byId.Label1_0.text;
-      const newLabel = oldLabel + ' (2)';
+    const tabs = [await step('the first tab opened', openPage(context, scope))];
+    await settled(helper, scope);
+    tabs.push(await step('the second tab opened', openPage(context, scope)));
+    for (const tab of tabs) await step('the early window watched', watchEarlyWindow(tab));
+    const first = await cacheNames();
+    assert.deepEqual(first, [cacheOf(shipped)]);
+    const oldLabel = table.byId.Label1_0.text;
+    const newLabel = oldLabel + ' (2)';
 
-      // The server halfway through the update: the new worker, the old
-      // WebAssembly. One reload shows the old build, which works; the new
-      // worker never installs.
-      // (Each tab is used while it is the one in front, where its timer runs
-      // at its pace.)
-      copyBuild(changed, appFolder, ['sw.js']);
-      await step('the first tab in front', tabs[0].bringToFront());
-      await reloaded(tabs[0], 'halfway through the update');
-      assert.deepEqual(await shown(tabs[0]), {early: oldLabel, label: oldLabel});
-      await worksWithItsTimer(tabs[0], 1, '40');
-      await settled(helper, scope);
-      assert.deepEqual(await cacheNames(), first);
+    // The server halfway through the update: the new worker, the old
+    // WebAssembly. One reload shows the old build, which works; the new
+    // worker never installs.
+    // (Each tab is used while it is the one in front, where its timer runs
+    // at its pace.)
+    copyBuild(changed, appFolder, ['sw.js']);
+    await step('the first tab in front', tabs[0].bringToFront());
+    await reloaded(tabs[0], 'halfway through the update');
+    assert.deepEqual(await shown(tabs[0]), {early: oldLabel, label: oldLabel});
+    await worksWithItsTimer(tabs[0], 1, '40');
+    await settled(helper, scope);
+    assert.deepEqual(await cacheNames(), first);
 
-      // The whole new build: the first reload of one tab shows it, its page
-      // and its program, while the other tab stays open on the old one.
-      copyBuild(changed, appFolder);
-      await reloaded(tabs[0], 'the first reload with the new build served');
-      assert.deepEqual(await shown(tabs[0]), {early: newLabel, label: newLabel});
-      await worksWithItsTimer(tabs[0], 2, '5', newLabel);
-      assert.equal(await step('the old tab\'s label read', labelText(tabs[1])), oldLabel);
-      await step('the new build\'s cache alone', helper.waitForFunction(
-          async (at, wanted) => {
-            const registration = await navigator.serviceWorker.getRegistration(at);
-            const names = await caches.keys();
-            return registration?.active?.state === 'activated' && !registration.installing &&
-                !registration.waiting && names.length === 1 && names[0] === wanted;
-          }, {timeout: 0, polling: 20}, scope, cacheOf(changed)));
-      // The old tab's WebAssembly, now in no cache, asked for again: the
-      // server has only the new build's, which never comes in its place.
-      // (Firefox reports the refusal as an error of the page, which here is
-      // the one expected.)
-      const oldWasm = await step('the old tab\'s WebAssembly address', tabs[1].evaluate(
-          () => performance.getEntriesByType('resource').map((entry) => entry.name)
-              .find((name) => new URL(name).pathname.endsWith('.wasm'))));
-      assert.equal(await step('the old build\'s WebAssembly asked for again', tabs[1].evaluate(
-          (address) => fetch(address).then((response) => `answered ${response.status}`,
-              (error) => error.name), oldWasm)), 'TypeError');
-      tabs[1].pageErrors = tabs[1].pageErrors.filter((error) => !error.includes(oldWasm));
+    // The whole new build: the first reload of one tab shows it, its page
+    // and its program, while the other tab stays open on the old one.
+    copyBuild(changed, appFolder);
+    await reloaded(tabs[0], 'the first reload with the new build served');
+    assert.deepEqual(await shown(tabs[0]), {early: newLabel, label: newLabel});
+    await worksWithItsTimer(tabs[0], 2, '5', newLabel);
+    assert.equal(await step('the old tab\'s label read', labelText(tabs[1])), oldLabel);
+    await onlyCache(helper, scope, cacheOf(changed));
+    // The old tab's WebAssembly, now in no cache, asked for again: the
+    // server has only the new build's, which never comes in its place.
+    // (Firefox reports the refusal as an error of the page, which here is
+    // the one expected.)
+    const oldWasm = await step('the old tab\'s WebAssembly address', tabs[1].evaluate(
+        () => performance.getEntriesByType('resource').map((entry) => entry.name)
+            .find((name) => new URL(name).pathname.endsWith('.wasm'))));
+    assert.equal(await step('the old build\'s WebAssembly asked for again', tabs[1].evaluate(
+        (address) => fetch(address).then((response) => `answered ${response.status}`,
+            (error) => error.name), oldWasm)), 'TypeError');
+    tabs[1].pageErrors = tabs[1].pageErrors.filter((error) => !error.includes(oldWasm));
 
-      // With the server gone, the other tab's reload shows the new build
-      // from its cache, and that cache is still the only one.
-      await server.close();
-      await step('the other tab in front', tabs[1].bringToFront());
-      await reloaded(tabs[1], 'the other tab with the server gone');
-      assert.deepEqual(await shown(tabs[1]), {early: newLabel, label: newLabel});
-      await worksWithItsTimer(tabs[1], 3, '45', newLabel);
-      assert.deepEqual(await cacheNames(), [cacheOf(changed)]);
-      for (const tab of tabs) assert.deepEqual(tab.pageErrors, []);
-    } finally {
-      await step('the context closed', context.close());
-      await server.close();
-      rmSync(folder, {recursive: true, force: true});
-    }
-  });
+    // With the server gone, the other tab's reload shows the new build
+    // from its cache, and that cache is still the only one.
+    await server.close();
+    await step('the other tab in front', tabs[1].bringToFront());
+    await reloaded(tabs[1], 'the other tab with the server gone');
+    assert.deepEqual(await shown(tabs[1]), {early: newLabel, label: newLabel});
+    await worksWithItsTimer(tabs[1], 3, '45', newLabel);
+    assert.deepEqual(await cacheNames(), [cacheOf(changed)]);
+    for (const tab of tabs) assert.deepEqual(tab.pageErrors, []);
+  }));
 
   test(`${engine}: a tab shown again finds a new build for its next load, and runs on as it is`,
-      async () => {
-    const browser = engines[engine];
-    const folder = mkdtempSync(join(tmpdir(), 'memory-types-app-'));
-    const appFolder = join(folder, 'app');
-    copyBuild(shipped, appFolder);
-    writeFileSync(join(folder, 'outside.html'), '<!doctype html><title>outside</title>');
-    const server = await serve(folder);
-    const scope = server.url + 'app/';
-    const context = await step('a browser context', browser.createBrowserContext());
-    try {
-      const helper = await step('the helper page', context.newPage());
-      await step('the helper page loaded',
-          helper.goto(server.url + 'outside.html', {waitUntil: 'load'}));
-      const tab = await step('the tab opened', openPage(context, scope));
-      await settled(helper, scope);
-      copyBuild(changed, appFolder);
-      // The tab hidden behind another, then shown again, as a pupil comes
-      // back to a Chromebook: no reload, and no one else asks for an update.
-      await step('the tab\'s visibility watched', tab.evaluate(() => {
-        window.memoryTypesVisibility = [];
-        document.addEventListener('visibilitychange',
-            () => window.memoryTypesVisibility.push(document.visibilityState));
-      }));
-      await step('the other page in front', helper.bringToFront());
-      await step('the tab hidden', tab.waitForFunction(
-          () => window.memoryTypesVisibility.includes('hidden'), {timeout: 0, polling: 20}));
-      await step('the tab in front again', tab.bringToFront());
-      await step('the tab shown', tab.waitForFunction(
-          () => window.memoryTypesVisibility.at(-1) === 'visible', {timeout: 0, polling: 20}));
-      await step('the new build\'s cache alone', helper.waitForFunction(
-          async (at, wanted) => {
-            const registration = await navigator.serviceWorker.getRegistration(at);
-            const names = await caches.keys();
-            return registration?.active?.state === 'activated' && !registration.installing &&
-                !registration.waiting && names.length === 1 && names[0] === wanted;
-          }, {timeout: 0, polling: 20}, scope, cacheOf(changed)));
-      await worksWithItsTimer(tab, 1, '40');
-    } finally {
-      await step('the context closed', context.close());
-      await server.close();
-      rmSync(folder, {recursive: true, force: true});
-    }
-  });
+      () => withServedApp(engine, async ({context, helper, scope, appFolder}) => {
+    const tab = await step('the tab opened', openPage(context, scope));
+    await settled(helper, scope);
+    copyBuild(changed, appFolder);
+    // The tab hidden behind another, then shown again, as a pupil comes
+    // back to a Chromebook: no reload, and no one else asks for an update.
+    await step('the tab\'s visibility watched', tab.evaluate(() => {
+      window.memoryTypesVisibility = [];
+      document.addEventListener('visibilitychange',
+          () => window.memoryTypesVisibility.push(document.visibilityState));
+    }));
+    await step('the other page in front', helper.bringToFront());
+    await step('the tab hidden', tab.waitForFunction(
+        () => window.memoryTypesVisibility.includes('hidden'), {timeout: 0, polling: 20}));
+    await step('the tab in front again', tab.bringToFront());
+    await step('the tab shown', tab.waitForFunction(
+        () => window.memoryTypesVisibility.at(-1) === 'visible', {timeout: 0, polling: 20}));
+    await onlyCache(helper, scope, cacheOf(changed));
+    await worksWithItsTimer(tab, 1, '40');
+  }));
 }
