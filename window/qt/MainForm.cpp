@@ -17,7 +17,6 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
-#include <QTextCursor>
 #include <QTimer>
 #include <optional>
 
@@ -29,6 +28,7 @@
 #include "ReadableColours.h"
 #include "RuntimeError.h"
 #include "StartupFonts.h"
+#include "TextBox.h"
 #include "TabCycle.h"
 #include "UnhandledErrorReport.h"
 #include "memory-types-pixels.h"
@@ -258,15 +258,21 @@ QWidget* MainForm::createTextBox(const layout::ControlProperties& entry, QWidget
         line->setCursorPosition(0);
         return line;
     }
-    QPlainTextEdit* box = nullptr;
+    TextBox* box = nullptr;
     {
         const ApplicationFontScope scope(font());
-        box = new QPlainTextEdit(container);
+        box = new TextBox(container);
     }
     // The stored text breaks lines with CR LF; the editor wants plain LF.
     QString text = toQString(entry.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    box->setPlainText(text);
+    // Laid out once the box has its size, with its window; a box that stays
+    // hidden holds it at once.
+    if (entry.visible) {
+        box->setTextAtStartWhenShown(text);
+    } else {
+        box->setTextAtStart(text);
+    }
     box->setReadOnly(entry.readOnly);
     if (entry.readOnly) {
         // Read-only still lets the user move the caret and select with the keyboard.
@@ -279,7 +285,6 @@ QWidget* MainForm::createTextBox(const layout::ControlProperties& entry, QWidget
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setTabChangesFocus(true);
     box->setUndoRedoEnabled(false);
-    box->moveCursor(QTextCursor::Start);
     return box;
 }
 

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QList>
 #include <QString>
+#include <algorithm>
+#include <vector>
 
 #include "layout.h"
 
@@ -47,11 +49,19 @@ QFont withoutMergingIfComplete(const QFont& font, const QStringList& texts) {
     QFont single = font;
     single.setStyleStrategy(QFont::NoFontMerging);
     const QFontMetrics metrics(single);
+    // Each character once: the texts have some 1,400 and use some 70, and
+    // each look-up finds the face again.
+    std::vector<char32_t> characters;
     for (const QString& text : texts) {
-        for (const uint character : text.toUcs4()) {
-            if (character != u'\r' && character != u'\n' && !metrics.inFontUcs4(character)) {
-                return font;
-            }
+        for (const char32_t character : text.toUcs4()) {
+            characters.push_back(character);
+        }
+    }
+    std::sort(characters.begin(), characters.end());
+    characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
+    for (const char32_t character : characters) {
+        if (character != u'\r' && character != u'\n' && !metrics.inFontUcs4(character)) {
+            return font;
         }
     }
     return single;
