@@ -9,7 +9,6 @@ make a screen reader speak.
 import os
 import re
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import verdict  # noqa: E402
@@ -132,6 +131,17 @@ class ScreenReaderView(LinuxReading, WindowChecks, DesktopTestCase):
                     and self.slider().description == percent(share))
         self.wait_for(shown, f"{how}: option {index} checked, showing and describing {share}%")
 
+    def wait_for_a_tick(self, log, share):
+        """Returns once a tick has run since the call: the slider, set away
+        from `share` through its value as an assistive tool may set it, is
+        described twice, away and then back at `share`, which only a tick
+        puts back. A tick that changes nothing shows nowhere else."""
+        described = ("object:property-change:accessible-description", "slider", SLIDER_NAME)
+        before = sum(event[:3] == described for event in log.events)
+        self.slider().queryValue().currentValue = 0.0 if share else 100.0
+        log.wait_for(lambda _: sum(event[:3] == described for event in log.events) >= before + 2,
+                     f"the slider set away and a tick putting it back at {share}")
+
     def assert_share_announced(self, log, index, how):
         share = facts.SHARES[index]
         log.wait_for(lambda e: e == ("object:property-change:accessible-description",
@@ -216,11 +226,9 @@ class ScreenReaderView(LinuxReading, WindowChecks, DesktopTestCase):
                 self.wait_shown(index, "a click")
                 self.assert_share_announced(log, index, "a click")
                 self.assert_described_before_focus(log, index, "a click")
-                # Several ticks later it still reads the same. A tick that
-                # changes nothing shows nowhere, so this is a pause of three
-                # ticks' time.
-                time.sleep(0.35)
-                self.wait_shown(index, "after ticks")
+                # After a tick it still reads the same.
+                self.wait_for_a_tick(log, facts.SHARES[index])
+                self.wait_shown(index, "after a tick")
 
     def test_each_click_shows_its_share_and_the_moved_slider_comes_back(self):
         self.check_each_click_and_the_ticks(self.process, self.wid)
@@ -257,9 +265,8 @@ class ScreenReaderView(LinuxReading, WindowChecks, DesktopTestCase):
         # The selected button's action again is a repeated click: nothing changes.
         action = self.options()[0].queryAction()
         action.doAction(0)
-        # A change that should not come has nothing to wait for: three
-        # ticks' time for it to show if it did.
-        time.sleep(0.3)
+        # What the action would change has shown by the tick after it.
+        self.wait_for_a_tick(log, facts.SHARES[0])
         self.wait_shown(0, "the action again")
 
     def test_tab_goes_text_slider_selected_option_and_back(self):
