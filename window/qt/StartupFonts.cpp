@@ -49,8 +49,8 @@ QFont withoutMergingIfComplete(const QFont& font, const QStringList& texts) {
     QFont single = font;
     single.setStyleStrategy(QFont::NoFontMerging);
     const QFontMetrics metrics(single);
-    // Each character once: the texts have some 1,400 and use some 70, and
-    // each look-up finds the face again.
+    // Each character once: the texts have some 1,400 characters, 54 of them
+    // distinct, and each look-up finds the face again.
     std::vector<char32_t> characters;
     for (const QString& text : texts) {
         for (const char32_t character : text.toUcs4()) {
