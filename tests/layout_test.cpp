@@ -231,9 +231,9 @@ TEST(Geometry, OneLookupByNameAndIndexTheTabOrderAndTheReadingOrder) {
     for (std::size_t position : layout::readingOrder()) {
         read.push_back(layout::objectName(layout::kControls[position]));
     }
-    EXPECT_EQ(read, (std::vector<std::string>{"Label1_0", "Frame1", "Slider1_0", "Text1_0",
-                                              "Text1_1", "Option1_0", "Option1_1", "Option1_2",
-                                              "Option1_3"}));
+    EXPECT_EQ(read,
+              (std::vector<std::string>{"Label1_0", "Frame1", "Slider1_0", "Text1_0", "Text1_1",
+                                        "Option1_0", "Option1_1", "Option1_2", "Option1_3"}));
 }
 
 TEST(Geometry, NoTwoVisibleControlsOverlapAndOptionsTouch) {

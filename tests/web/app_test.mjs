@@ -232,8 +232,10 @@ for (const engine of ['Chromium', 'Firefox']) {
       // is the tab in front.)
       await reloaded(page, 'with the server gone');
       await worksWithItsTimer(page, 1, '40');
+      // The new tab from an address with a query, as a launcher or a link
+      // may add one: still the page.
       await worksWithItsTimer(await step('a new tab opened with the server gone',
-          openPage(context, server.url)), 3, '45');
+          openPage(context, server.url + '?from=launcher')), 3, '45');
     } finally {
       await step('the context closed', context.close());
       await server.close();
@@ -278,21 +280,22 @@ for (const engine of ['Chromium', 'Firefox']) {
     await onlyCache(helper, scope, cacheOf(changed));
     // The old tab's WebAssembly, now in no cache, asked for again: the
     // server has only the new build's, which never comes in its place.
-    // (Firefox reports the refusal as an error of the page, which here is
-    // the one expected.)
     const oldWasm = await step('the old tab\'s WebAssembly address', tabs[1].evaluate(
         () => performance.getEntriesByType('resource').map((entry) => entry.name)
             .find((name) => new URL(name).pathname.endsWith('.wasm'))));
     assert.equal(await step('the old build\'s WebAssembly asked for again', tabs[1].evaluate(
         (address) => fetch(address).then((response) => `answered ${response.status}`,
             (error) => error.name), oldWasm)), 'TypeError');
-    tabs[1].pageErrors = tabs[1].pageErrors.filter((error) => !error.includes(oldWasm));
 
     // With the server gone, the other tab's reload shows the new build
     // from its cache, and that cache is still the only one.
     await server.close();
     await step('the other tab in front', tabs[1].bringToFront());
     await reloaded(tabs[1], 'the other tab with the server gone');
+    // Firefox reports the refusal above as an error of the old page, at a
+    // time of its own; that page is gone now, and all it reported is in.
+    // The refusal is the one error expected.
+    tabs[1].pageErrors = tabs[1].pageErrors.filter((error) => !error.includes(oldWasm));
     assert.deepEqual(await shown(tabs[1]), {early: newLabel, label: newLabel});
     await worksWithItsTimer(tabs[1], 3, '45', newLabel);
     assert.deepEqual(await cacheNames(), [cacheOf(changed)]);

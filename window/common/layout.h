@@ -221,7 +221,9 @@ inline constexpr FrameCaptionPlacement kFrameCaption{
 
 // How far below a frame's top its top edge runs, for a caption's line of
 // this height.
-constexpr int frameEdgeTop(int captionLineHeight) { return captionLineHeight / 2; }
+constexpr int frameEdgeTop(int captionLineHeight) {
+    return captionLineHeight / 2;
+}
 
 // ---- the controls, in creation order (a container before its contents) ------
 // The order of the table is the order in which a back-end creates them.

@@ -13,7 +13,8 @@ constexpr char kActionAsClick[] = "memoryTypesActionAsClick";
 
 class ShownControlsWindow : public QAccessibleWidget {
 public:
-    explicit ShownControlsWindow(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+    explicit ShownControlsWindow(QWidget* window)
+        : QAccessibleWidget(window, QAccessible::Window) {}
 
     int childCount() const override { return static_cast<int>(children().size()); }
 

@@ -28,8 +28,8 @@
 #include "ReadableColours.h"
 #include "RuntimeError.h"
 #include "StartupFonts.h"
-#include "TextBox.h"
 #include "TabCycle.h"
+#include "TextBox.h"
 #include "UnhandledErrorReport.h"
 #include "memory-types-pixels.h"
 

@@ -8,8 +8,7 @@ void page_create_window(const char* name, int nameLength, int width, int height,
 void page_show_window();
 void page_set_title(const char* title, int length);
 void page_set_icon(const unsigned char* png, int size);
-void page_create_frame(int position, int container, int captionLeft, int captionPadding,
-                       int edge);
+void page_create_frame(int position, int container, int captionLeft, int captionPadding, int edge);
 void page_create_option(int position, int container);
 void page_create_text_box(int position, int container);
 void page_create_slider(int position, int container);

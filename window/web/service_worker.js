@@ -28,6 +28,7 @@ const scope = new URL('./', self.location.href);
 const CHECK_WAIT_MS = 2000;
 const NEW_BUILD_WAIT_MS = 8000;
 
+// A file's SHA-256 as the build's list writes it ("sha256-" and base64).
 function digestOf(bytes) {
   return crypto.subtle.digest('SHA-256', bytes).then(function(digest) {
     return 'sha256-' + btoa(String.fromCharCode.apply(null, new Uint8Array(digest)));
@@ -187,8 +188,9 @@ self.addEventListener('fetch', function(event) {
       !url.pathname.startsWith(scope.pathname)) {
     return;
   }
-  const name = url.pathname.slice(scope.pathname.length) + url.search;
-  if (request.mode === 'navigate' && (name === '' || name === 'index.html')) {
+  const path = url.pathname.slice(scope.pathname.length);
+  // The page itself whatever its query (a link's tracking, a launcher's).
+  if (request.mode === 'navigate' && (path === '' || path === 'index.html')) {
     // The page of the build that the server has, when it is whole here.
     event.respondWith(cacheForNavigation().then(function(chosen) {
       // Matched in that cache alone, which a later build may have deleted:
@@ -200,6 +202,7 @@ self.addEventListener('fetch', function(event) {
     return;
   }
   const version = url.searchParams.get('v');
+  const name = path + url.search;
   if (version !== null && url.search === '?v=' + version) {
     event.respondWith(byContent(request, version));
   } else if (Object.prototype.hasOwnProperty.call(FILES, name)) {

@@ -5,8 +5,8 @@
 // the library's older string type: linking them brought that whole string
 // implementation and the family of exception classes, a third of the file.
 //
-// Here they throw std::bad_alloc as before, or an exception of our own with
-// the library's own message. The event boundary reports either as the
+// Here they throw std::bad_alloc as before, or a FixedTextError with the
+// library's own message. The event boundary reports either as the
 // library's would have been (out of memory; anything else an internal
 // error), and start-up shows what() as before. The test programs link the
 // library's versions. A library throw not defined here would bring the
@@ -16,18 +16,7 @@
 #include <new>
 #include <string>  // declares these, so that the definitions below must match
 
-namespace {
-
-class LibraryError : public std::exception {
-public:
-    explicit LibraryError(const char* what) noexcept : what_(what) {}
-    const char* what() const noexcept override { return what_; }
-
-private:
-    const char* what_;
-};
-
-}  // namespace
+#include "FixedTextError.h"
 
 namespace std {
 
@@ -36,11 +25,11 @@ void __throw_bad_alloc() {
 }
 
 void __throw_length_error(const char* what) {
-    throw LibraryError(what);
+    throw FixedTextError(what);
 }
 
 void __throw_logic_error(const char* what) {
-    throw LibraryError(what);
+    throw FixedTextError(what);
 }
 
 }  // namespace std

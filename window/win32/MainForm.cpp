@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "Dpi.h"
+#include "FixedTextError.h"
 #include "RuntimeError.h"
-#include "StartFailure.h"
 #include "UnhandledErrorReport.h"
 #include "WideText.h"
 
@@ -149,7 +149,7 @@ MainForm::MainForm(HINSTANCE instance, EventBoundary::ShowReport report,
                     nullptr, instance_, this);
     if (hwnd_ == nullptr) {
         UnregisterClassW(kClassName, instance_);  // no destructor runs for this object
-        throw StartFailure("the main window could not be created");
+        throw FixedTextError("the main window could not be created");
     }
     placed = placedWindowRect(dpi_);
     SetWindowPos(hwnd_, nullptr, placed.left, placed.top, placed.right - placed.left,
@@ -187,7 +187,7 @@ void MainForm::registerClass() {
     windowClass.lpszClassName = kClassName;
     if (RegisterClassExW(&windowClass) == 0) {
         DeleteObject(windowClass.hbrBackground);
-        throw StartFailure("the main window's class could not be registered");
+        throw FixedTextError("the main window's class could not be registered");
     }
     classRegistered_ = true;
 }
