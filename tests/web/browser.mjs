@@ -672,6 +672,7 @@ class WebKitBrowser {
 
 const types = {
   '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css',
   '.js': 'text/javascript',
   '.png': 'image/png',
   '.webmanifest': 'application/manifest+json',

@@ -61,9 +61,15 @@ MainForm::MainForm(EventBoundary::ShowReport report)
 
     // Only now is the window shown (a report of Form_Load has shown it already).
     page::showWindow();
-    if (const auto first = layout::firstFocus(); first && !boundary_.failed()) {
+    if (boundary_.failed()) {
+        return;
+    }
+    if (const auto first = layout::firstFocus()) {
         page::focusAtStart(positionOf(*first));
     }
+    // A choice made on the page's picture of the window, before this ran,
+    // reaches the logic now, as the click that it was.
+    page::takeEarlyInput();
 }
 
 MainForm::~MainForm() {

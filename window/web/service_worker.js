@@ -35,17 +35,25 @@ function digestOf(bytes) {
   });
 }
 
-// Every file from the server, past the browser's HTTP cache, and each one
-// checked against the build's digest before any goes into the cache: a
-// server caught halfway through an update fails the install, and the old
-// worker stays.
+// Every file of the build, each checked against the build's digest before
+// any goes into the cache: a server caught halfway through an update fails
+// the install, and the old worker stays. A file is taken from the browser's
+// HTTP cache where it is there, as it is on a first visit, which has just
+// loaded the page's files (the page itself under the address of the
+// folder): a first visit downloads each file once. Only a file that is not
+// this build's there is fetched again, past that cache.
 function fetchChecked(name) {
-  return fetch(new URL(name, scope), {cache: 'no-store'}).then(function(response) {
-    if (!response.ok) throw new Error(name + ': ' + response.status);
-    return response.clone().arrayBuffer().then(digestOf).then(function(digest) {
-      if (digest !== FILES[name]) throw new Error(name + ' is not of this build');
-      return [name, response];
+  function get(address, mode) {
+    return fetch(new URL(address, scope), {cache: mode}).then(function(response) {
+      if (!response.ok) throw new Error(name + ': ' + response.status);
+      return response.clone().arrayBuffer().then(digestOf).then(function(digest) {
+        if (digest !== FILES[name]) throw new Error(name + ' is not of this build');
+        return [name, response];
+      });
     });
+  }
+  return get(name === 'index.html' ? './' : name, 'force-cache').catch(function() {
+    return get(name, 'no-store');
   });
 }
 
