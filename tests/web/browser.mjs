@@ -53,6 +53,8 @@ const lacking = {
     minimumFontSize: 'MiniBrowser takes no minimum font size on its command line and ' +
         'WebKitWebDriver sets none: a reader\'s style sheet that makes every text 24 pixels ' +
         'at least stands for it',
+    sharedCache: 'WebKitGTK\'s service worker does not take its install from the page\'s ' +
+        'HTTP cache: its first visit fetches the files it keeps a second time',
     steadyScrollBar: 'WebKitGTK lays the text box\'s scroll bar over its text for a while ' +
         'after a page is shown, then fades it: the bar\'s strip is left out when two shots ' +
         'are compared',

@@ -19,14 +19,14 @@ let browser;
 let servers = [];
 let folder;
 // Each output as shipped, and as it is with no script to run: the served
-// page without its script file, the single file without its script element.
+// page without its starter, the single file without its script element.
 let outputs;
 before(async () => {
   browser = await launch();
   folder = mkdtempSync(join(tmpdir(), 'memory-types-early-'));
   const served = join(folder, 'served');
   mkdirSync(served);
-  for (const name of readdirSync(shipped).filter((name) => name !== 'index.js')) {
+  for (const name of readdirSync(shipped).filter((name) => name !== 'start.js')) {
     copyFileSync(join(shipped, name), join(served, name));
   }
   const scriptless = join(folder, basename(single));
@@ -97,11 +97,13 @@ test('the picture is the window, pixel for pixel, in both layouts, and goes when
       const picture = await stillScreenshot(early.page);
       const facts = await early.page.evaluate(() => {
         const window = document.getElementById('early-window');
-        return {inert: window?.inert, ids: document.querySelectorAll('#early-window [id]').length,
+        return {busy: window?.getAttribute('aria-busy'),
+          ids: document.querySelectorAll('#early-window [id]').length,
           rect: JSON.stringify(window?.firstElementChild.getBoundingClientRect())};
       });
-      // Nothing in it can be reached, and it names nothing that the window does.
-      assert.equal(facts.inert, true, name);
+      // It tells a screen reader that it is starting, and names nothing
+      // that the window does.
+      assert.equal(facts.busy, 'true', name);
       assert.equal(facts.ids, 0, name);
 
       const page = await openPage(context, url, {viewport});
@@ -154,14 +156,15 @@ test('the picture is the window, pixel for pixel, in both layouts, and goes when
   }
 });
 
-test('the policy lets in the picture\'s style sheet and no other', async () => {
+test('the policy lets in the picture\'s style sheet and no inline other', async () => {
   for (const [name, url] of outputs) {
     const context = await browser.createBrowserContext();
     try {
       const page = await openPage(context, url);
       const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
           (meta) => meta.content);
-      assert.match(policy, /; style-src 'sha256-[A-Za-z0-9+/=]+';/, name);
+      // The single file's by its hash, the served page's as a file of its own.
+      assert.match(policy, /; style-src ('sha256-[A-Za-z0-9+/=]+'|'self');/, name);
       const colour = await page.evaluate(() => {
         const style = document.createElement('style');
         style.textContent = 'body { background: rgb(255, 0, 0) }';

@@ -50,8 +50,11 @@ test('the caption is the title, the icon the program\'s, the font the window\'s'
         (selector) => getComputedStyle(document.querySelector(selector)).fontFamily),
   }));
   assert.equal(facts.title, table.caption);
-  assert.equal(facts.icon, 'data:image/png;base64,' +
-      readFileSync(process.env.MEMORY_TYPES_ICON_PNG).toString('base64'));
+  // The served page's icon is a file of its own, which a server's policy of
+  // the page's origin lets in.
+  assert.ok(facts.icon.startsWith(server.url), facts.icon);
+  const icon = join(process.env.MEMORY_TYPES_PAGE_DIR, new URL(facts.icon).pathname);
+  assert.ok(readFileSync(icon).equals(readFileSync(process.env.MEMORY_TYPES_ICON_PNG)), icon);
   assert.ok(facts.font.startsWith(`${table.fontPoints * 4 / 3}px "${table.fontFace}", serif`),
       facts.font);
   for (const family of facts.fonts) assert.equal(family, `"${table.fontFace}", serif`);
@@ -206,7 +209,9 @@ test('the timer puts the share back on the slider every tick, by the reference\'
 
 test('nothing beyond its own files, each once, no cookie, no storage but its own files\' cache, ' +
     'a policy for scripts', async (t) => {
-  const own = ['/', '/index.html', '/index.js', '/index.wasm', '/manifest.webmanifest', '/sw.js'];
+  const own = ['/', '/index.html', '/index.css', '/start.js', '/index.js', '/index.wasm',
+    '/icon.png', '/icon-192.png', '/icon-512.png', '/icon-maskable-512.png',
+    '/manifest.webmanifest', '/sw.js'];
   if (engine.lacks.requests) t.diagnostic(engine.lacks.requests);
   for (const url of page.requests.filter((url) => !url.startsWith('data:'))) {
     assert.ok(url.startsWith(server.url), url);
@@ -217,6 +222,11 @@ test('nothing beyond its own files, each once, no cookie, no storage but its own
   // are not the page's).
   await page.evaluate(() => navigator.serviceWorker.ready);
   for (const path of server.requests) assert.ok(own.includes(path), path);
+  // The worker keeps what the visit fetched: each file crossed the network
+  // once.
+  const twice = server.requests.filter((path, i) => server.requests.indexOf(path) !== i);
+  if (engine.lacks.sharedCache) t.diagnostic(`${engine.lacks.sharedCache}: ${twice}`);
+  else assert.deepEqual(twice, [], `fetched more than once: ${twice}`);
   const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
       .map((entry) => new URL(entry.name).pathname));
   for (const path of fetched) assert.ok(own.includes(path), path);
@@ -239,7 +249,8 @@ test('nothing beyond its own files, each once, no cookie, no storage but its own
   assert.equal(stored.caches.length, 1);
   assert.match(stored.caches[0][0], new RegExp(`^${table.programName}-[0-9a-f]{16}$`));
   assert.deepEqual(stored.caches[0][1],
-      ['/index.html', '/index.js', '/index.wasm', '/manifest.webmanifest']);
+      ['/index.css', '/index.html', '/index.js', '/index.wasm',
+        '/manifest.webmanifest', '/start.js']);
   const directives = Object.fromEntries(stored.policy.split(';').map((part) => {
     const [name, ...values] = part.trim().split(/\s+/);
     return [name, values];
@@ -249,7 +260,10 @@ test('nothing beyond its own files, each once, no cookie, no storage but its own
   // The app's manifest and worker from the page's own origin, nothing else.
   assert.deepEqual(directives['manifest-src'], ["'self'"]);
   assert.deepEqual(directives['worker-src'], ["'self'"]);
-  assert.deepEqual(directives['img-src'], ['data:']);
+  // The style and the icons as the page's own files, so that a server's
+  // policy of the page's origin alone lets them in.
+  assert.deepEqual(directives['img-src'], ["'self'"]);
+  assert.deepEqual(directives['style-src'], ["'self'"]);
   if (engine.lacks.console) t.diagnostic(engine.lacks.console);
   assert.deepEqual((await heard(page)).errors, []);
 
@@ -698,10 +712,12 @@ test('a CSS zoom on the document enlarges the window, centred in view, or the co
   const {width, height} = page.viewport();
   for (const zoom of [2, 1.5]) {
     // As large as the zoom makes it where it fits; else the column, from
-    // edge to edge of the viewport (but its scroll bar).
+    // edge to edge of the viewport: the page is then in the window's colour,
+    // under its scroll bar too where the engine draws that bar over it.
     const fits = table.width * zoom <= width && table.height * zoom <= height;
     await page.evaluate((value) => { document.documentElement.style.zoom = String(value); }, zoom);
-    const across = await page.evaluate(() => document.documentElement.clientWidth);
+    const across = engine.name === 'firefox' ? width
+      : await page.evaluate(() => document.documentElement.clientWidth);
     const expected = fits ? [(width - table.width * zoom) / 2, (height - table.height * zoom) / 2,
       (width + table.width * zoom) / 2, (height + table.height * zoom) / 2] : [0, 0, across, height];
     let seen;

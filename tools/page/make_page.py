@@ -166,15 +166,17 @@ def add_prerendered(html: str, style: str, window: str, texts: dict) -> str:
                         1)
 
 
-def own_file_link(folder: str, name: str, source: str | None, attributes: str) -> str:
+def own_file_link(folder: str, name: str, source: str | None, attributes: str,
+                  pinned: bool = True) -> str:
     """A link to the page's own file NAME in FOLDER (copied there from
-    SOURCE first, if given), by its content's version and pinned by its
-    digest."""
+    SOURCE first, if given), by its content's version, and pinned by its
+    digest where the link is one that a browser checks (a style sheet's)."""
     path = os.path.join(folder, name)
     if source is not None:
         shutil.copyfile(source, path)
-    return (f'<link {attributes} href="{named_by_content(name, path)}" '
-            f'integrity="{file_digest(path)}">')
+    integrity = f' integrity="{file_digest(path)}"' if pinned else ""
+    return f'<link {attributes} href="{named_by_content(name, path)}"{integrity}>'
+
 
 
 def sha256(text: str) -> str:
@@ -341,8 +343,8 @@ def main() -> int:
         # Under a server's own policy of the page's origin alone, the style
         # and the icon come as files of the page, never from its markup.
         html = html.replace(IMAGES_AS_DATA, IMAGES_OF_PAGE, 1)
-        html = html.replace(icon_link, own_file_link(folder, ICON, icon_path, 'rel="icon" '
-                                                     'type="image/png"'), 1)
+        html = html.replace(icon_link, own_file_link(folder, ICON, icon_path,
+                                                     'rel="icon" type="image/png"', pinned=False), 1)
         if prerender is not None:
             # The script as it now is, which fetches its WebAssembly.
             style, window = prerendered(prerender[0], prerender[1], script_path)
@@ -363,9 +365,10 @@ def main() -> int:
     with open(output_path, "w", encoding="utf-8") as output:
         output.write(html)
     if app is not None:
+        # The icon is left to the browser, which keeps it on its own (and
+        # fetches it past the page's cache).
         page_files = [os.path.basename(output_path), script_address, wasm_address,
-                      named_by_content(STARTER, os.path.join(folder, STARTER)),
-                      named_by_content(ICON, os.path.join(folder, ICON))]
+                      named_by_content(STARTER, os.path.join(folder, STARTER))]
         if prerender is not None:
             page_files.append(named_by_content(STYLE, os.path.join(folder, STYLE)))
         write_app(folder, app[0], app[1], app[2], app[3:], page_files)

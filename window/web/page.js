@@ -299,12 +299,11 @@ mergeInto(LibraryManager.library, {
     var root = document.createElement('div');
     root.id = Page.string(name, nameLength);
     root.style.position = 'relative';
-    // In the column, the text box takes what height the view has left.
-    root.style.flexDirection = 'column';
+    root.style.display = 'flow-root';
     root.style.overflow = 'hidden';
-    Page.layout(root, {'display': 'flow-root', 'width': width + 'px', 'min-height': '0',
-                       'padding-left': '0', 'padding-right': '0'},
-                {'display': 'flex', 'width': 'auto', 'min-height': '100%', 'padding-left': '8px',
+    Page.layout(root, {'width': width + 'px', 'min-height': '0', 'padding-left': '0',
+                       'padding-right': '0'},
+                {'width': 'auto', 'min-height': '100%', 'padding-left': '8px',
                  'padding-right': '8px'});
     Page.size = [width, height];
     // The fixed backgrounds are light: the system's colours of the light
@@ -444,9 +443,8 @@ mergeInto(LibraryManager.library, {
       Page.layout(box, {'width': width + 'px', 'min-height': height + 'px'},
                   {'width': 'auto', 'min-height': box.tagName === 'LABEL' ? '44px' : '0'});
     } else {
-      Page.layout(box, {'width': width + 'px', 'height': height + 'px', 'flex-grow': '0'},
-                  {'width': '100%', 'height': text ? 'max(' + height + 'px, 50vh)' : '44px',
-                   'flex-grow': text ? '1' : '0'});
+      Page.layout(box, {'width': width + 'px', 'height': height + 'px'},
+                  {'width': '100%', 'height': text ? 'max(' + height + 'px, 50vh)' : '44px'});
     }
     if (box.type === 'range') {
       // A trackbar's thumb in the window; a round one for a finger.
