@@ -674,6 +674,18 @@ test('every text at 4.5:1 against what is behind it in a light or a dark scheme;
         assert.ok(ratio >= 4.5, `${what}: ${selector} at ${ratio.toFixed(2)}:1 ` +
             `(${colour} on ${background})`);
       }
+      // The controls' edges at 3:1 or more against what is next to them,
+      // in the window's own layout and in the column.
+      for (const [layout, viewport] of [['the window', {width: 800, height: 600}],
+        ['the column', {width: 400, height: 600}]]) {
+        await resize(on, viewport);
+        for (const [edge, colour, beside] of await edgeColours(on)) {
+          const ratio = contrast(colour.slice(0, 3), beside.slice(0, 3));
+          assert.ok(ratio >= 3, `${what}, ${layout}: ${edge} at ${ratio.toFixed(2)}:1 ` +
+              `(${colour} beside ${beside})`);
+        }
+      }
+      await resize(on, {width: 800, height: 600});
       if (!scheme.forced) continue;
       // The options' fixed backgrounds are gone from the screen.
       const {window} = await places(on, []);
@@ -687,6 +699,38 @@ test('every text at 4.5:1 against what is behind it in a light or a dark scheme;
     }
   }
 });
+
+// Each edge that tells a control from what is next to it, as the screen
+// shows it: [what, the edge's colour, the colour beside it], at the middle
+// row of each radio button's ring and of the text box, and on the slider's
+// track towards its right end, where the thumb is not.
+async function edgeColours(on) {
+  const boxes = await on.evaluate(() => {
+    // No focus ring beside an edge.
+    document.activeElement?.blur();
+    const rect = (element) => {
+      const {left, top, right, bottom} = element.getBoundingClientRect();
+      return {left, top, right, bottom, middle: Math.round((top + bottom) / 2)};
+    };
+    return {
+      radios: [...document.querySelectorAll('#MainForm input[type=radio]')].map(rect),
+      slider: rect(document.getElementById('Slider1_0')),
+      box: rect(document.getElementById('Text1_0')),
+    };
+  });
+  const points = [];
+  for (const [i, radio] of boxes.radios.entries()) {
+    points.push([`Option1_${i}'s ring`, [Math.round(radio.left) + 1, radio.middle],
+      [Math.round(radio.left) - 2, radio.middle]]);
+  }
+  const {slider, box} = boxes;
+  points.push(['the slider\'s track', [Math.round(slider.right) - 8, slider.middle],
+    [Math.round(slider.right) - 8, slider.middle - 6]]);
+  points.push(['the text box\'s edge', [Math.round(box.left), box.middle],
+    [Math.round(box.left) - 2, box.middle]]);
+  const colours = await pixelsAt(on, points.flatMap(([, edge, beside]) => [edge, beside]));
+  return points.map(([what], i) => [what, colours[2 * i], colours[2 * i + 1]]);
+}
 
 // Where the window's background colour is on a screenshot, as
 // [left, top, right, bottom] in the screenshot's pixels.

@@ -102,17 +102,19 @@ EARLY_STYLE = ("#early-window{cursor:progress}"
                "@keyframes early-note{from{visibility:hidden}to{visibility:visible}}")
 MANIFEST = "manifest.webmanifest"
 WORKER = "sw.js"
-# Registered once the page has loaded, so that filling the cache waits for
-# the window; a browser that has no workers here (a page from a plain http
-# server elsewhere than this machine) runs the page as before. Each time the
-# tab is shown again, the browser looks for a new build, so that a tab left
-# open for days (a Chromebook's) has it in the cache for its next load; the
-# page itself goes on as it is until then.
-REGISTER = (';if("serviceWorker"in navigator)addEventListener("load",function(){'
+# Registered once the page has loaded and its WebAssembly has come, so that
+# filling the cache waits for the window and finds every file of the visit
+# in the browser's cache; a browser that has no workers here (a page from a
+# plain http server elsewhere than this machine) runs the page as before.
+# Each time the tab is shown again, the browser looks for a new build, so
+# that a tab left open for days (a Chromebook's) has it in the cache for its
+# next load; the page itself goes on as it is until then.
+REGISTER = ('if("serviceWorker"in navigator){var register=function(){'
             'navigator.serviceWorker.register("' + WORKER + '").then(function(registration){'
             'document.addEventListener("visibilitychange",function(){'
             'if(document.visibilityState==="visible")registration.update().catch(function(){})})'
-            '}).catch(function(){})});')
+            '}).catch(function(){})};'
+            'if(document.readyState==="complete")register();else addEventListener("load",register)}')
 
 
 def snippet(name: str, **values: str) -> str:
@@ -328,6 +330,7 @@ def main() -> int:
         wasm_address = named_by_content(wasm, wasm_path)
         code = code.replace(loader, snippet("from_fetch", WASM=wasm_address,
                                             INTEGRITY=file_digest(wasm_path),
+                                            FETCHED=REGISTER if app is not None else "",
                                             AT_ONCE=snippet("at_once", BYTES="bytes")))
         if prerender is not None:
             code = after_first_paint("function(){" + code + "}")
@@ -337,7 +340,6 @@ def main() -> int:
                 return 1
             html = html.replace(CONNECT, CONNECT + APP_SOURCES)
             html = html.replace("</head>", f'<link rel="manifest" href="{MANIFEST}">\n</head>', 1)
-            code += REGISTER
         with open(script_path, "w", encoding="utf-8") as script:
             script.write(code)
         # Under a server's own policy of the page's origin alone, the style

@@ -117,6 +117,12 @@ const context = {
         bytes.byteOffset + bytes.byteLength)};
   },
 };
+// The starter's, which the served page's script calls where it cannot
+// start: here, a WebAssembly beside the script that could not be read.
+context.memoryTypesCannotStart = (reason) => {
+  console.error(`${scriptPath}: the window cannot start (${reason})`);
+  process.exit(1);
+};
 context.window = context;
 vm.createContext(context);
 vm.runInContext('var Module={};' + readFileSync(scriptPath, 'utf8'), context,
