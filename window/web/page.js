@@ -146,6 +146,10 @@ mergeInto(LibraryManager.library, {
       }
       Page.layout(container, {'padding-bottom': (height - bottom - edge) + 'px'},
                   {'padding-bottom': '8px'});
+      if (!inFrame) {
+        Page.layout(container, {'grid-template-rows': 'none'},
+                    {'grid-template-rows': 'repeat(' + (boxes.length - 1) + ', auto) 1fr'});
+      }
     },
 
     // The stop that last had the focus: a click on the window's background
@@ -268,8 +272,9 @@ mergeInto(LibraryManager.library, {
       var coarse = Page.coarse ? Page.coarse.matches : false;
       Page.setLayout(coarse || innerWidth / zoom < Page.size[0] ||
                      innerHeight / zoom < Page.size[1]);
-      document.body.style.minHeight = zoom === 1 ? '100vh'
-          : document.documentElement.clientHeight / zoom + 'px';
+      var high = zoom === 1 ? '100vh' : document.documentElement.clientHeight / zoom + 'px';
+      document.body.style.minHeight = high;
+      if (Page.column) Page.root.style.minHeight = high;
     },
 
     // How many of the screen's CSS pixels one of the body's is.
@@ -299,11 +304,13 @@ mergeInto(LibraryManager.library, {
     var root = document.createElement('div');
     root.id = Page.string(name, nameLength);
     root.style.position = 'relative';
-    root.style.display = 'flow-root';
+    root.style.boxSizing = 'border-box';
     root.style.overflow = 'hidden';
-    Page.layout(root, {'width': width + 'px', 'min-height': '0', 'padding-left': '0',
-                       'padding-right': '0'},
-                {'width': 'auto', 'min-height': '100%', 'padding-left': '8px',
+    // In the column, as high as the view at least (fit() keeps it so under
+    // a zoom); its last row, the text box's, takes what height is left.
+    Page.layout(root, {'display': 'flow-root', 'width': width + 'px', 'min-height': '0',
+                       'padding-left': '0', 'padding-right': '0'},
+                {'display': 'grid', 'width': 'auto', 'min-height': '100vh', 'padding-left': '8px',
                  'padding-right': '8px'});
     Page.size = [width, height];
     // The fixed backgrounds are light: the system's colours of the light
@@ -443,8 +450,10 @@ mergeInto(LibraryManager.library, {
       Page.layout(box, {'width': width + 'px', 'min-height': height + 'px'},
                   {'width': 'auto', 'min-height': box.tagName === 'LABEL' ? '44px' : '0'});
     } else {
-      Page.layout(box, {'width': width + 'px', 'height': height + 'px'},
-                  {'width': '100%', 'height': text ? 'max(' + height + 'px, 50vh)' : '44px'});
+      // The text box fills the column's last row, half the view at least.
+      Page.layout(box, {'width': width + 'px', 'height': height + 'px', 'min-height': '0'},
+                  {'width': '100%', 'height': text ? 'auto' : '44px',
+                   'min-height': text ? 'max(' + height + 'px, 50vh)' : '0'});
     }
     if (box.type === 'range') {
       // A trackbar's thumb in the window; a round one for a finger.
