@@ -93,6 +93,9 @@ test('the picture is the window, pixel for pixel, in both layouts, and goes when
     }
     const viewport = {width, height, hasTouch};
     const early = await load(withoutScript, viewport);
+    // The line that says, after a while, that the window is still starting
+    // is the page's, not the window's.
+    await early.page.evaluate(() => document.getElementById('early-note')?.remove());
     const context = await browser.createBrowserContext();
     try {
       const picture = await stillScreenshot(early.page);
@@ -303,5 +306,51 @@ test('on plain http under a name of the school\'s network the page runs and says
     assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), String(shares[3]));
   } finally {
     await named.close();
+  }
+});
+
+test('a picture whose program never comes says, after a while, that it is still loading',
+    async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(servers[1].url, {waitUntil: 'load'});
+    const seen = () => page.evaluate(() => {
+      const note = document.getElementById('early-note');
+      return note && {shown: getComputedStyle(note).visibility === 'visible',
+        role: note.getAttribute('role'), text: note.textContent};
+    });
+    assert.deepEqual(await seen(), {shown: false, role: 'status', text: texts.starting});
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('early-note'))
+        .visibility === 'visible', {timeout: 20000});
+  } finally {
+    await context.close();
+  }
+});
+
+test('a first visit that loses the network before the program has come says so', async (t) => {
+  if (engine.name !== 'chromium') {
+    notTested(t, 'the network lost', engine.lacks.offline ?? 'only Chromium\'s driver takes ' +
+        'a page off the network here');
+    return;
+  }
+  const slow = await serve(shipped, {latencyMs: 300, bytesPerSecond: 50000});
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(slow.url, {waitUntil: 'domcontentloaded'});
+    await page.setOfflineMode(true);
+    await page.waitForFunction(() => document.getElementById('start-failure') ||
+        document.getElementById('MainForm'), {timeout: 20000});
+    const text = await page.evaluate(() =>
+      document.querySelector('#start-failure p')?.textContent ?? null);
+    if (text === null) {
+      notTested(t, 'the network lost', 'the program came before the network went');
+      return;
+    }
+    assert.equal(text, texts.cannotStart.network);
+  } finally {
+    await context.close();
+    await slow.close();
   }
 });
