@@ -360,6 +360,10 @@ def main() -> int:
         with open(os.path.join(folder, STARTER), "w", encoding="utf-8") as starter:
             starter.write(snippet("start") + "\n")
         script_address = named_by_content(name, script_path)
+        # The program is asked for from the head, beside the starter rather
+        # than after it: the starter's script element takes that answer.
+        html = html.replace("</head>", f'<link rel="preload" as="script" href="{script_address}" '
+                            f'integrity="{file_digest(script_path)}">\n</head>', 1)
         html = html.replace(PLACEHOLDER, f'<script async src="{named_by_content(STARTER, os.path.join(folder, STARTER))}" '
                             f'integrity="{file_digest(os.path.join(folder, STARTER))}" '
                             f'data-program="{script_address}" '
