@@ -6,7 +6,7 @@
 // (a server caught halfway through an update); a WebAssembly that passed its
 // digest and does not compile was refused by the server's policy.
 // Where the page is not a secure context (plain http on a school's network),
-// no worker keeps it: a note below the window says so.
+// no worker keeps it: a note at the foot of the page says so.
 (function(){
 var starter=document.currentScript,failed=false;
 function show(reason){
@@ -51,6 +51,13 @@ else window.memoryTypesCannotStart("files")
 };
 document.head.appendChild(script)
 }
+// Any error of the page's scripts while the picture still stands is one
+// that keeps the program from taking its place.
+function stopped(){
+if(document.getElementById("early-window"))window.memoryTypesCannotStart("files")
+}
+addEventListener("error",stopped);
+addEventListener("unhandledrejection",stopped);
 load(starter.dataset.program,true);
 if(window.isSecureContext===false){
 var insecure=document.getElementById("insecure-note");
