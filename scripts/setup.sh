@@ -56,6 +56,8 @@ packages=(
     # given the focus with xdotool); Java for the Nu HTML checker, which comes from the npm
     # registry with the browser suites' driver
     firefox-esr webkit2gtk-driver default-jre-headless
+    # the web servers that schools put the page on, which one browser suite starts itself
+    nginx apache2
     # the release: the Windows Installer package (wixl, the libmsi bindings that finish it,
     # msiinfo that reads it), signing (osslsigncode, and openssl for the test's certificate)
     wixl msitools gir1.2-libmsi-1.0 python3-gi osslsigncode openssl git
