@@ -9,7 +9,7 @@
 
 import assert from 'node:assert/strict';
 import {copyFileSync, cpSync, mkdtempSync, opendirSync, readFileSync, readdirSync, renameSync,
-  rmSync, symlinkSync, writeFileSync} from 'node:fs';
+  rmSync, symlinkSync, utimesSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
@@ -62,10 +62,17 @@ after(async () => {
 });
 
 // A site's folder: build A in releases/a, served through the symlink
-// `current`, which an update switches in one step.
+// `current`, which an update switches in one step. Build A was put up an
+// hour ago, as a live build was: a server's validators (Last-Modified, and
+// nginx's ETag of time and size) tell a file apart from one of the same size
+// copied within the same second.
 function makeSite() {
   const dir = mkdtempSync(join(tmpdir(), 'memory-types-site-'));
   cpSync(buildA, join(dir, 'releases', 'a'), {recursive: true});
+  const anHourAgo = new Date(Date.now() - 3600 * 1000);
+  for (const name of readdirSync(join(dir, 'releases', 'a'))) {
+    utimesSync(join(dir, 'releases', 'a', name), anHourAgo, anHourAgo);
+  }
   symlinkSync(join('releases', 'a'), join(dir, 'current'));
   makeReadable(dir);
   return {
@@ -283,11 +290,14 @@ for (const kind of servers) {
               await step('the new tab closed', tab.close());
 
               await step(`${kind} started again`, server.start());
+              const before = (await server.requests()).length;
               site.switchTo(buildB, 'b');
               await reloaded(page, 'the new build switched in');
               const shown = await shownOf(page);
+              const asked = (await server.requests()).slice(before)
+                  .map(({path, query, status}) => `${path}${query ? '?' + query : ''} ${status}`);
               assert.deepEqual({early: shown.early, label: shown.label},
-                  {early: labelB, label: labelB});
+                  {early: labelB, label: labelB}, `the reload asked for: ${asked.join(', ')}`);
               await runs(page);
               assert.deepEqual(page.pageErrors, []);
               assert.deepEqual(page.refused, []);
