@@ -10,9 +10,11 @@
 import assert from 'node:assert/strict';
 import {copyFileSync, cpSync, mkdtempSync, opendirSync, readFileSync, readdirSync, renameSync,
   rmSync, symlinkSync, utimesSync, writeFileSync} from 'node:fs';
+import {get} from 'node:http';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
+import {gunzipSync} from 'node:zlib';
 
 import {launch, layoutTable, notTested, openPage} from './browser.mjs';
 import {makeReadable, serverMissing, startServer} from './servers.mjs';
@@ -25,10 +27,22 @@ const labelB = labelA + ' (2)';
 const texts = JSON.parse(readFileSync(
     new URL('../../tools/page/page_texts.json', import.meta.url), 'utf8'));
 
-// The policy that the page documents for a site's server, and the common
-// hardening line without the word that WebAssembly needs.
-const documentedPolicy = 'default-src \'self\'; script-src \'self\' \'wasm-unsafe-eval\'';
+// The common hardening line, without the word that WebAssembly needs.
 const hardeningPolicy = 'default-src \'self\'';
+
+// The line of a server's config that the hosting section gives, by its
+// first words: the suite's servers take them as they are written there.
+const hosting = readFileSync(new URL('../../docs/hosting.md', import.meta.url), 'utf8');
+function documented(start) {
+  const line = hosting.split('\n').find((text) => text.startsWith(`    ${start}`));
+  assert.ok(line, `docs/hosting.md gives a line "${start} ..."`);
+  return line.trim();
+}
+const documentedLines = {
+  nginx: {policy: 'add_header Content-Security-Policy', compression: 'gzip_types'},
+  apache: {policy: 'Header always set Content-Security-Policy',
+    compression: 'AddOutputFilterByType DEFLATE'},
+};
 
 // How long a first visit may take to show its window or its reason.
 const visitBound = 15000;
@@ -91,14 +105,14 @@ function makeSite() {
   };
 }
 
-// A site and `kind`'s server for it at `path`, with `header`, for body;
-// both go afterwards.
-async function withServer(kind, path, body, header = null) {
+// A site and `kind`'s server for it at `path` (with startServer's `header`
+// and `lines`), for body; both go afterwards.
+async function withServer(kind, path, body, settings = {}) {
   const site = makeSite();
   let server;
   try {
     server = await step(`${kind} started`,
-        startServer(kind, {folder: site.current, path, header}));
+        startServer(kind, {folder: site.current, path, ...settings}));
     await body({site, server});
   } finally {
     await server?.close();
@@ -156,41 +170,47 @@ async function runs(page) {
       '45');
 }
 
-// A first visit's outcome at `url` in a fresh context of `engine`: 'A
-// whole' or 'B whole' (the markup's label and the program's of one build,
-// and it runs), 'cannot start: <reason>' with the early picture and the
-// window gone, or what else it showed ('mixed', 'dead', ...), with the
-// page's errors.
+// What `page`, just (re)loaded, ends in: 'A whole' or 'B whole' (the
+// markup's label and the program's of one build, and it runs), 'cannot
+// start: <reason>' with the early picture and the window gone, or what else
+// it showed ('mixed', 'dead', ...).
+async function outcomeOf(page) {
+  const ended = await page.waitForFunction(() => document.activeElement?.id === 'Text1_0' ||
+      document.getElementById('start-failure') !== null, {timeout: visitBound, polling: 50})
+      .then(() => true, () => false);
+  const shown = await shownOf(page);
+  const reason = Object.keys(texts.cannotStart).find(
+      (key) => texts.cannotStart[key] === shown.failure);
+  if (!ended) return `dead: neither the window nor a reason within ${visitBound} ms`;
+  if (shown.failure !== null) {
+    return shown.earlyLeft || shown.windowLeft ? 'a reason beside a window' :
+      `cannot start: ${reason ?? shown.failure}`;
+  }
+  if (shown.early !== shown.label) {
+    return `mixed: markup ${shown.early === labelB ? 'B' : 'A'}, ` +
+        `program ${shown.label === labelB ? 'B' : 'A'}`;
+  }
+  const outcome = {[labelA]: 'A whole', [labelB]: 'B whole'}[shown.label];
+  if (!outcome) return `an unknown label: ${shown.label}`;
+  return runs(page).then(() => outcome, (error) => `${outcome} that does not run: ${error}`);
+}
+
+// A page of `context` that hears its errors and watches its early window.
+async function watchedPage(context) {
+  const page = await step('a page', context.newPage());
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  await step('the early window watched', watchEarlyWindow(page));
+  return page;
+}
+
+// A first visit's outcome at `url`, in a fresh context of `engine`, with
+// the page's errors.
 async function firstVisit(engine, url) {
   return withContext(engine, async (context) => {
-    const page = await step('a page', context.newPage());
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await step('the early window watched', watchEarlyWindow(page));
+    const page = await watchedPage(context);
     await step(`${url} loaded`, page.goto(url, {waitUntil: 'domcontentloaded'}));
-    const ended = await page.waitForFunction(() => document.activeElement?.id === 'Text1_0' ||
-        document.getElementById('start-failure') !== null, {timeout: visitBound, polling: 50})
-        .then(() => true, () => false);
-    const shown = await shownOf(page);
-    const reason = Object.keys(texts.cannotStart).find(
-        (key) => texts.cannotStart[key] === shown.failure);
-    let outcome;
-    if (!ended) {
-      outcome = `dead: neither the window nor a reason within ${visitBound} ms`;
-    } else if (shown.failure !== null) {
-      outcome = shown.earlyLeft || shown.windowLeft ? 'a reason beside a window' :
-        `cannot start: ${reason ?? shown.failure}`;
-    } else if (shown.early !== shown.label) {
-      outcome = `mixed: markup ${shown.early === labelB ? 'B' : 'A'}, ` +
-          `program ${shown.label === labelB ? 'B' : 'A'}`;
-    } else {
-      outcome = {[labelA]: 'A whole', [labelB]: 'B whole'}[shown.label] ??
-          `an unknown label: ${shown.label}`;
-      if (outcome.endsWith('whole')) {
-        await runs(page).catch((error) => { outcome = `${outcome} that does not run: ${error}`; });
-      }
-    }
-    return {outcome, errors};
+    return {outcome: await outcomeOf(page), errors: page.errors};
   });
 }
 
@@ -208,6 +228,26 @@ function repeatedOrFailed(requests) {
     files: [...byFile.keys()].sort(),
     wrong: [...byFile].filter(([, statuses]) => statuses.length > 1 || statuses[0] !== 200),
   };
+}
+
+// GET `url` as a browser asks (gzip accepted): its status, the type and
+// encoding of its answer, where it redirects, and its size on the wire
+// against the file's own.
+function fetched(url) {
+  return step(`GET ${url}`, new Promise((resolve, reject) => {
+    const asked = get(url, {headers: {'Accept-Encoding': 'gzip'}, agent: false}, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => {
+        const body = Buffer.concat(chunks);
+        const encoding = response.headers['content-encoding'] ?? null;
+        resolve({status: response.statusCode, location: response.headers.location ?? null,
+          type: response.headers['content-type']?.split(';')[0] ?? null, encoding,
+          size: body.length, length: encoding === 'gzip' ? gunzipSync(body).length : body.length});
+      });
+    });
+    asked.on('error', reject);
+  }));
 }
 
 // The names of the build's files that its worker keeps, and its cache.
@@ -243,9 +283,46 @@ const paths = [['at the root', '/'], ['under a sub-path', '/memory-types/']];
 
 for (const kind of servers) {
   for (const [where, path] of paths) {
+    const missing = serverMissing(kind);
+
+    test(`${kind} ${where}: as the hosting section says, the folder's address without its ` +
+        'slash leads to it, the style comes as text/css and the WebAssembly as ' +
+        'application/wasm, and the compression line compresses the page\'s files', async (t) => {
+      if (missing) {
+        notTested(t, `what ${kind} answers`, missing);
+        return;
+      }
+      const compressible = ['index.html', 'index.css', 'start.js', 'index.js', 'index.wasm'];
+      const sizes = async (server) => {
+        const found = {};
+        for (const file of compressible) found[file] = await fetched(server.url + file);
+        return found;
+      };
+      await withServer(kind, path, async ({server}) => {
+        if (path !== '/') {
+          const bare = await fetched(server.url.slice(0, -1));
+          assert.ok([301, 302].includes(bare.status), `${bare.status} for the bare address`);
+          assert.equal(new URL(bare.location, server.url).href, server.url);
+        }
+        const answered = await sizes(server);
+        assert.equal(answered['index.css'].type, 'text/css');
+        assert.equal(answered['index.wasm'].type, 'application/wasm');
+        t.diagnostic(`compressed by default: ${compressible.filter(
+            (file) => answered[file].encoding === 'gzip').join(' ') || 'none'}`);
+      });
+      const line = documented(documentedLines[kind].compression);
+      await withServer(kind, path, async ({server}) => {
+        const answered = await sizes(server);
+        assert.deepEqual(compressible.filter((file) => answered[file].encoding !== 'gzip'), [],
+            `not compressed with "${line}"`);
+        const total = (key) => Object.values(answered).reduce((sum, file) => sum + file[key], 0);
+        t.diagnostic(`with "${line}": ${total('size')} bytes on the wire for ` +
+            `${total('length')} bytes of ${compressible.join(' ')}`);
+      }, {lines: line});
+    });
+
     for (const engine of ['Chromium', 'Firefox']) {
       const name = `${engine}, ${kind} ${where}`;
-      const missing = serverMissing(kind);
 
       test(`${name}: the page runs, a first visit asks for each file once, it installs, ` +
           'opens with the server gone and takes a new build switched in whole', async (t) => {
@@ -304,39 +381,39 @@ for (const kind of servers) {
             }));
       });
 
-      test(`${name}: with the documented policy header the page runs; with ` +
+      test(`${name}: with the hosting section's policy line the page runs; with ` +
           `"${hardeningPolicy}" alone it says why it cannot`, async (t) => {
         if (missing) {
           notTested(t, `the page on ${kind} with a policy header`, missing);
           return;
         }
-        const header = (value) => ({name: 'Content-Security-Policy', value});
         await withServer(kind, path, async ({server}) => withContext(engine, async (context) => {
           const page = await step('the page', openPage(context, server.url));
           await runs(page);
           assert.deepEqual(page.refused, [], 'refused by the policy');
           assert.deepEqual(page.pageErrors, []);
-        }), header(documentedPolicy));
+        }), {lines: documented(documentedLines[kind].policy)});
         await withServer(kind, path, async ({server}) => {
           const {outcome} = await firstVisit(engine, server.url);
           assert.equal(outcome, 'cannot start: policy');
-        }, header(hardeningPolicy));
+        }, {header: {name: 'Content-Security-Policy', value: hardeningPolicy}});
       });
 
       test(`${name}: a first visit during a copy of a new build over the served one, ` +
-          'file by file, runs one build whole or says it cannot', async (t) => {
+          'file by file, runs one build whole or says it cannot; a device with the app ' +
+          'keeps the old build whole until the new one is', async (t) => {
         if (missing) {
           notTested(t, `a copy over the page on ${kind}`, missing);
           return;
         }
         const bad = [];
+        const either = ['A whole', 'B whole', 'cannot start: files'];
         const visit = async (server, state, allowed) => {
           const {outcome, errors} = await firstVisit(engine, server.url);
           const told = [...new Set(errors)].join('; ');
           t.diagnostic(`${state}: ${outcome}${told ? ` (the page's errors: ${told})` : ''}`);
           if (!allowed.includes(outcome)) bad.push(`${state}: ${outcome}`);
         };
-        const either = ['A whole', 'B whole', 'cannot start: files'];
 
         // cp: each file written in place, in the order the folder lists them.
         const listed = [];
@@ -354,12 +431,33 @@ for (const kind of servers) {
           }],
         ];
         for (const [tool, names, copy] of orders) {
-          await withServer(kind, path, async ({site, server}) => {
-            for (const [index, file] of names.entries()) {
-              copy(join(buildB, file), join(site.served, file), site.served, file);
-              await visit(server, `${tool}, ${index + 1} of ${names.length} (${file})`, either);
-            }
-          });
+          await withServer(kind, path, async ({site, server}) => withContext(engine,
+              async (context) => {
+                // The device that had the app before the copy began.
+                const device = await watchedPage(context);
+                await step('the device\'s visit', device.goto(server.url, {waitUntil: 'load'}));
+                assert.equal(await outcomeOf(device), 'A whole');
+                await workerFilled(device, buildA);
+                let deviceHas = 'A whole';
+                for (const [index, file] of names.entries()) {
+                  copy(join(buildB, file), join(site.served, file), site.served, file);
+                  const state = `${tool}, ${index + 1} of ${names.length} (${file})`;
+                  await visit(server, state, either);
+                  await step('the device\'s reload',
+                      device.reload({waitUntil: 'domcontentloaded'}));
+                  const now = await outcomeOf(device);
+                  // A file of the other build refused by its digest on the way, and
+                  // asked for again, is told; what the pupil is shown is the check.
+                  const heard = [...new Set(device.errors.splice(0))].join('; ');
+                  t.diagnostic(`${state}, the device with the app: ${now}` +
+                      `${heard ? ` (the page's errors: ${heard})` : ''}`);
+                  // Once the new build is whole, the old one never comes back.
+                  const allowed = deviceHas === 'B whole' ? ['B whole'] : ['A whole', 'B whole'];
+                  if (!allowed.includes(now)) bad.push(`${state}, the device: ${now}`);
+                  deviceHas = now;
+                }
+                if (deviceHas !== 'B whole') bad.push(`the device after the copy: ${deviceHas}`);
+              }));
         }
 
         // B's markup and program with its WebAssembly half written.

@@ -56,7 +56,7 @@ const apacheDeflateTypes = 'text/html text/plain text/xml text/css text/javascri
 
 const quoted = (value) => `"${value.replace(/["\\]/g, '\\$&')}"`;
 
-function nginxConfig({dir, port, root, header}) {
+function nginxConfig({dir, port, root, header, lines}) {
   return `${asRoot ? 'user root;\n' : ''}worker_processes 1;
 pid ${dir}/server.pid;
 error_log ${dir}/error.log;
@@ -79,12 +79,13 @@ http {
         server_name localhost;
         root ${root};
         index index.html;
-${header ? `        add_header ${header.name} ${quoted(header.value)} always;\n` : ''}    }
+${header ? `        add_header ${header.name} ${quoted(header.value)} always;\n` : ''}${lines}
+    }
 }
 `;
 }
 
-function apacheConfig({dir, port, root, header}) {
+function apacheConfig({dir, port, root, header, lines}) {
   const load = ['mpm_event', 'authz_core', 'dir', 'mime', 'headers', 'filter', 'deflate']
       .map((name) => `LoadModule ${name}_module ${modules}/mod_${name}.so`).join('\n');
   return `ServerRoot ${dir}
@@ -109,7 +110,8 @@ DocumentRoot ${quoted(root)}
 <Directory ${quoted(tmpdir())}>
     Require all granted
 </Directory>
-${header ? `Header always set ${header.name} ${quoted(header.value)}\n` : ''}`;
+${header ? `Header always set ${header.name} ${quoted(header.value)}\n` : ''}${lines}
+`;
 }
 
 // A port that nothing listens on now. Another process may take it before
@@ -193,9 +195,10 @@ const stopMs = 10000;
 // `kind` ('nginx' or 'apache') serving `folder` (which may be a symlink) at
 // `path`: '/' or a sub-path such as '/memory-types/', which is a symlink to
 // the folder in a document root of the server's own. `header` ({name,
-// value}) is added to every answer. Resolves once the server answers on its
-// port and its own log shows that it was the one that answered.
-export async function startServer(kind, {folder, path = '/', header = null}) {
+// value}) is added to every answer, and `lines` (directives of the server's
+// own language) to its site's config. Resolves once the server answers on
+// its port and its own log shows that it was the one that answered.
+export async function startServer(kind, {folder, path = '/', header = null, lines = ''}) {
   const dir = mkdtempSync(join(tmpdir(), `memory-types-${kind}-`));
   let root = folder;
   if (path !== '/') {
@@ -228,7 +231,7 @@ export async function startServer(kind, {folder, path = '/', header = null}) {
   async function launch() {
     const config = join(dir, `${kind}.conf`);
     writeFileSync(config, (kind === 'nginx' ? nginxConfig : apacheConfig)(
-        {dir, port, root, header}));
+        {dir, port, root, header, lines}));
     writeFileSync(log, '');
     makeReadable(dir);
     const args = kind === 'nginx' ?
