@@ -401,7 +401,8 @@ void MainForm::SelectOption(std::int16_t index) {
     static_cast<QRadioButton*>(widgets_[control_checks::optionPosition(index)])->setChecked(true);
 }
 
-// The slider's valueChanged has told its new value already.
+// A new value is told through valueChanged during setValue; shown() then
+// finds it told.
 void MainForm::SetShareDisplay(std::int32_t value) {
     control_checks::checkShare(value);
     slider()->setValue(value);
