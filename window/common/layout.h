@@ -302,7 +302,7 @@ inline constexpr std::array<ControlProperties, 10> kControls{{
      .maximum = 100,
      // A tick every 10 (a percent scale) needs room below the thumb: in 17
      // pixels the Windows trackbar shows only a pixel of each and cuts the
-     // thumb's point, a shorter thumb or not. None in either build.
+     // thumb's point, a shorter thumb or not. None on any back-end.
      .tickInterval = 0},
     {.name = "Label1",
      .index = 0,
