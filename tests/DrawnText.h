@@ -25,7 +25,8 @@ DrawnText<Colour> drawnTextOf(const std::map<Colour, int>& counts, RgbOf rgbOf) 
     double contrast = 1.0;
     for (const auto& [colour, count] : counts) {
         if (count >= 6) {
-            contrast = std::max(contrast, layout::contrastRatio(rgbOf(colour), rgbOf(background)));
+            contrast = std::max(contrast,
+                                readable_colours::contrastRatio(rgbOf(colour), rgbOf(background)));
         }
     }
     return {background, contrast};

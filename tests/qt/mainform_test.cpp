@@ -195,28 +195,28 @@ TEST_F(Window, EveryTextReadsUnderEachThemeItFollowsWhileRunning) {
                       (layout::Rgb{static_cast<std::uint8_t>(expected->background.red),
                                    static_cast<std::uint8_t>(expected->background.green),
                                    static_cast<std::uint8_t>(expected->background.blue)}));
-            EXPECT_GE(drawn.contrast, layout::kTextContrast);
+            EXPECT_GE(drawn.contrast, readable_colours::kTextContrast);
         }
         // The frame's edge shows where the frame is (WCAG 1.4.11).
         auto* frame = find<QWidget>("Frame1");
         const QImage edge = frame->grab(QRect(0, 60, 1, 1)).toImage();
-        EXPECT_GE(
-            layout::contrastRatio(rgbOf(edge.pixel(0, 0)),
-                                  rgbOf(frame->grab(QRect(8, 106, 1, 1)).toImage().pixel(0, 0))),
-            layout::kControlContrast);
+        EXPECT_GE(readable_colours::contrastRatio(
+                      rgbOf(edge.pixel(0, 0)),
+                      rgbOf(frame->grab(QRect(8, 106, 1, 1)).toImage().pixel(0, 0))),
+                  readable_colours::kControlContrast);
         // And under Fusion the text box's, which Fusion draws in a colour of
         // the palette's.
         if (form->style()->name().compare("fusion", Qt::CaseInsensitive) == 0) {
-            EXPECT_GE(
-                layout::contrastRatio(rgbOf(box->grab(QRect(0, 40, 1, 1)).toImage().pixel(0, 0)),
-                                      rgbOf(form->grab(QRect(box->x() - 2, box->y() + 40, 1, 1))
-                                                .toImage()
-                                                .pixel(0, 0))),
-                layout::kControlContrast)
+            EXPECT_GE(readable_colours::contrastRatio(
+                          rgbOf(box->grab(QRect(0, 40, 1, 1)).toImage().pixel(0, 0)),
+                          rgbOf(form->grab(QRect(box->x() - 2, box->y() + 40, 1, 1))
+                                    .toImage()
+                                    .pixel(0, 0))),
+                      readable_colours::kControlContrast)
                 << "text box's edge";
         }
         EXPECT_EQ(box->palette().color(QPalette::Text), theme.text);
-        EXPECT_GE(drawnText(box, QRect(4, 4, 420, 110)).contrast, layout::kTextContrast);
+        EXPECT_GE(drawnText(box, QRect(4, 4, 420, 110)).contrast, readable_colours::kTextContrast);
     }
 }
 
@@ -237,7 +237,8 @@ TEST_F(Window, RingsGrooveHandleAndEdgeShowUnderFusion) {
         for (int i = 1; i < length && seen < 2; ++i) {
             const QRgb pixel = image.pixel(from + i * step);
             if (pixel != start || seen > 0) {
-                strongest = std::max(strongest, layout::contrastRatio(rgbOf(pixel), rgbOf(start)));
+                strongest = std::max(strongest,
+                                     readable_colours::contrastRatio(rgbOf(pixel), rgbOf(start)));
                 ++seen;
             }
         }
@@ -248,25 +249,25 @@ TEST_F(Window, RingsGrooveHandleAndEdgeShowUnderFusion) {
         // Along the middle of the row, from its left end into the ring.
         const QImage row = option(index)->grab().toImage();
         EXPECT_GE(firstEdge(row, QPoint(0, row.height() / 2), QPoint(1, 0), 16),
-                  layout::kControlContrast);
+                  readable_colours::kControlContrast);
     }
     // Down through the groove right of the handle, and across the handle's
     // left side, from the window's colour.
     const QImage shown = form->grab().toImage();
     const QRect bar = slider()->geometry();
     EXPECT_GE(firstEdge(shown, QPoint(bar.left() + 300, bar.top() - 2), QPoint(0, 1), 12),
-              layout::kControlContrast)
+              readable_colours::kControlContrast)
         << "groove";
     EXPECT_GE(firstEdge(shown, QPoint(bar.left() + 30, bar.top() + 5), QPoint(1, 0), 40),
-              layout::kControlContrast)
+              readable_colours::kControlContrast)
         << "handle";
     const QRect frame = find<QWidget>("Frame1")->geometry();
     EXPECT_GE(firstEdge(shown, QPoint(frame.left() - 3, frame.top() + 60), QPoint(1, 0), 6),
-              layout::kControlContrast)
+              readable_colours::kControlContrast)
         << "frame";
     const QRect box = find<QWidget>("Text1_0")->geometry();
     EXPECT_GE(firstEdge(shown, QPoint(box.left() - 3, box.top() + 40), QPoint(1, 0), 6),
-              layout::kControlContrast)
+              readable_colours::kControlContrast)
         << "text box";
 }
 
@@ -302,12 +303,12 @@ TEST_F(Window, KeyboardFocusOnEachOptionShowsUnderFusion) {
             for (int x = kCaption; x < focused.width(); ++x) {
                 const QRgb before = unfocused[static_cast<std::size_t>(index)].pixel(x, y);
                 if (rgbOf(before) == row && focused.pixel(x, y) != before) {
-                    strongest =
-                        std::max(strongest, layout::contrastRatio(rgbOf(focused.pixel(x, y)), row));
+                    strongest = std::max(strongest, readable_colours::contrastRatio(
+                                                        rgbOf(focused.pixel(x, y)), row));
                 }
             }
         }
-        EXPECT_GE(strongest, layout::kControlContrast);
+        EXPECT_GE(strongest, readable_colours::kControlContrast);
     }
 }
 

@@ -325,7 +325,7 @@ std::vector<const reference::Control*> colouredControls() {
 // with readable text, or under high contrast the system's button colours;
 // the window's own background likewise.
 void expectSchemeAnswers(const MainForm& form, const ColourScheme& scheme) {
-    const layout::SystemColours& system = scheme.system;
+    const readable_colours::SystemColours& system = scheme.system;
     for (const reference::Control* control : colouredControls()) {
         SCOPED_TRACE(std::string(control->id));
         const ColourAnswer answer = askColours(form, form.child(control->name, control->index));
@@ -338,8 +338,8 @@ void expectSchemeAnswers(const MainForm& form, const ColourScheme& scheme) {
         if (scheme.highContrast) {
             EXPECT_EQ(answer.text, colorRef(system.buttonText));
         }
-        EXPECT_GE(layout::contrastRatio(rgbOf(answer.text), rgbOf(answer.background)),
-                  layout::kTextContrast);
+        EXPECT_GE(readable_colours::contrastRatio(rgbOf(answer.text), rgbOf(answer.background)),
+                  readable_colours::kTextContrast);
     }
     EXPECT_EQ(classBrushColour(form), scheme.highContrast ? colorRef(system.buttonFace)
                                                           : RGB(reference::kClientBackground.red,
@@ -436,7 +436,7 @@ void expectDrawnReadable(const MainForm& form, const ColourScheme& scheme) {
                                        ? colorRef(scheme.system.buttonFace)
                                        : RGB(control->background.red, control->background.green,
                                              control->background.blue));
-        EXPECT_GE(text.contrast, layout::kTextContrast);
+        EXPECT_GE(text.contrast, readable_colours::kTextContrast);
     }
 }
 

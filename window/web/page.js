@@ -1,7 +1,9 @@
 // The page's side of the browser window: it makes and changes elements with
-// the values that the C++ side passes (Page.h), and holds no position,
-// colour or text of its own. A control is addressed by its position in the
-// layout table.
+// the values that the C++ side passes (Page.h), which holds every place,
+// colour and text of the window's. Of its own it holds only what the desktop
+// toolkits draw for their controls (rings, tracks and edges that stand out,
+// the focus ring) and the column's sizes for a finger. A control is
+// addressed by its position in the layout table.
 
 mergeInto(LibraryManager.library, {
   $Page: {
