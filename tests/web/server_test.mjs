@@ -20,8 +20,13 @@ import {launch, layoutTable, notTested, openPage} from './browser.mjs';
 import {makeReadable, serverMissing, startServer} from './servers.mjs';
 
 const table = layoutTable();
-const buildA = process.env.MEMORY_TYPES_PAGE_DIR;
-const buildB = process.env.MEMORY_TYPES_CHANGED_PAGE_DIR;
+// The two builds as they are when the suite starts: a build of the tree
+// while it runs does not change them under its tests.
+const builds = mkdtempSync(join(tmpdir(), 'memory-types-builds-'));
+const buildA = join(builds, 'a');
+const buildB = join(builds, 'b');
+cpSync(process.env.MEMORY_TYPES_PAGE_DIR, buildA, {recursive: true});
+cpSync(process.env.MEMORY_TYPES_CHANGED_PAGE_DIR, buildB, {recursive: true});
 const labelA = table.byId.Label1_0.text;
 const labelB = labelA + ' (2)';
 const texts = JSON.parse(readFileSync(
@@ -67,6 +72,7 @@ before(async () => {
   engines.Firefox = await step('Firefox started', launch('firefox'));
 });
 after(async () => {
+  rmSync(builds, {recursive: true, force: true});
   for (const [name, engine] of Object.entries(engines)) {
     await step(`${name} closed`, engine.close()).catch((error) => {
       engine.process()?.kill('SIGKILL');
@@ -443,6 +449,7 @@ for (const kind of servers) {
                   copy(join(buildB, file), join(site.served, file), site.served, file);
                   const state = `${tool}, ${index + 1} of ${names.length} (${file})`;
                   await visit(server, state, either);
+                  const before = (await server.requests()).length;
                   await step('the device\'s reload',
                       device.reload({waitUntil: 'domcontentloaded'}));
                   const now = await outcomeOf(device);
@@ -451,6 +458,13 @@ for (const kind of servers) {
                   const heard = [...new Set(device.errors.splice(0))].join('; ');
                   t.diagnostic(`${state}, the device with the app: ${now}` +
                       `${heard ? ` (the page's errors: ${heard})` : ''}`);
+                  // Where the server has the new build's worker and the device
+                  // keeps the old: what the reload asked the server for.
+                  if (now === 'A whole' && names.indexOf('sw.js') <= index) {
+                    const asked = (await server.requests()).slice(before).map(
+                        ({path, query, status}) => `${path}${query ? '?' + query : ''} ${status}`);
+                    t.diagnostic(`  the reload asked for: ${asked.join(', ')}`);
+                  }
                   // Once the new build is whole, the old one never comes back.
                   const allowed = deviceHas === 'B whole' ? ['B whole'] : ['A whole', 'B whole'];
                   if (!allowed.includes(now)) bad.push(`${state}, the device: ${now}`);
