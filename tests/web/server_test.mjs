@@ -5,7 +5,9 @@
 // whole; a site's own policy header either lets it run or the page says
 // why it cannot; and a first visit while a new build is copied over the
 // served one, file by file, runs one build whole or says that it cannot,
-// never a mix of the two and never a window that only looks alive.
+// never a mix of the two and never a window that only looks alive, while a
+// device with the app keeps the old build whole. The servers take the
+// hosting section's own lines for their policy and compression.
 
 import assert from 'node:assert/strict';
 import {copyFileSync, cpSync, mkdtempSync, opendirSync, readFileSync, readdirSync, renameSync,
