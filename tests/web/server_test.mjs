@@ -88,13 +88,19 @@ after(async () => {
 // hour ago, as a live build was: a server's validators (Last-Modified, and
 // nginx's ETag of time and size) tell a file apart from one of the same size
 // copied within the same second.
+//
+// A new build switched in carries the same file times as the old (as two
+// release zips of one date do, or a copy that keeps times): a worker file of
+// the same size then has the same validators as the old one, and only its
+// content tells them apart.
 function makeSite() {
   const dir = mkdtempSync(join(tmpdir(), 'memory-types-site-'));
   cpSync(buildA, join(dir, 'releases', 'a'), {recursive: true});
   const anHourAgo = new Date(Date.now() - 3600 * 1000);
-  for (const name of readdirSync(join(dir, 'releases', 'a'))) {
-    utimesSync(join(dir, 'releases', 'a', name), anHourAgo, anHourAgo);
-  }
+  const dateBack = (folder) => {
+    for (const name of readdirSync(folder)) utimesSync(join(folder, name), anHourAgo, anHourAgo);
+  };
+  dateBack(join(dir, 'releases', 'a'));
   symlinkSync(join('releases', 'a'), join(dir, 'current'));
   makeReadable(dir);
   return {
@@ -105,6 +111,7 @@ function makeSite() {
     // then the symlink switched by a rename.
     switchTo(build, name) {
       cpSync(build, join(dir, 'releases', name), {recursive: true});
+      dateBack(join(dir, 'releases', name));
       makeReadable(join(dir, 'releases', name));
       symlinkSync(join('releases', name), join(dir, 'next'));
       renameSync(join(dir, 'next'), join(dir, 'current'));

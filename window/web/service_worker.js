@@ -88,9 +88,13 @@ self.addEventListener('activate', function(event) {
 });
 
 // The cache of the build that the server has now, named in its worker
-// script, fetched past the browser's HTTP cache.
+// script, fetched whole past the browser's HTTP cache, and kept there for
+// the browser's own check for a new worker: a new build's worker of the same
+// size and file time as the old has the same validators on some servers
+// (nginx's ETag), and a revalidation against the old one's would answer that
+// nothing had changed.
 function cacheOnServer(signal) {
-  return fetch(self.location.href, {cache: 'no-cache', signal: signal}).then(function(response) {
+  return fetch(self.location.href, {cache: 'reload', signal: signal}).then(function(response) {
     if (!response.ok) throw new Error('sw.js: ' + response.status);
     return response.text();
   }).then(function(code) {
