@@ -15,7 +15,7 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "r
 _CONTROLS = {control["id"]: control for control in REFERENCE["controls"]}
 
 CLIENT_SIZE = (REFERENCE["client"]["width"], REFERENCE["client"]["height"])
-TITLE_END = "Философия - Психология, запомняне"
+TITLE_END = REFERENCE["titleAfterAddress"]
 CAPTIONS = [
     "Бавно запомня, бързо забравя",
     "Бавно запомня, бавно забравя",

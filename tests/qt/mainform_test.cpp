@@ -319,7 +319,7 @@ TEST_F(Window, FixedSizeWithoutMinimiseOrMaximise) {
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     form->resize(600, 500);
     EXPECT_EQ(form->size(), QSize(461, 345));
-    EXPECT_TRUE(form->windowTitle().endsWith("Философия - Психология, запомняне"));
+    EXPECT_EQ(form->windowTitle().toStdString(), reference::kTitle);
 }
 
 // What assistive technology finds: the shown controls top to bottom under

@@ -36,6 +36,7 @@ def header(reference):
                            for d in reference["selectedOptionDescriptions"])
     client = reference["client"]
     return TEMPLATE.format(
+        title=literal(reference["titleAfterAddress"]),
         width=client["width"], height=client["height"],
         clientBackground=", ".join(str(c) for c in client["background"]),
         controls=controls, shares=", ".join(str(s) for s in reference["shares"]),
@@ -75,6 +76,9 @@ struct Control {{
     Rgb background;
     bool visible;
 }};
+
+// The window's title: the web-site address that the build sets, then these words.
+inline constexpr std::string_view kTitle = MEMORY_TYPES_CAPTION_ADDRESS " " {title};
 
 inline constexpr int kClientWidth = {width};
 inline constexpr int kClientHeight = {height};
