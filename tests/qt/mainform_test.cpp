@@ -196,6 +196,14 @@ TEST_F(Window, EveryTextReadsUnderEachThemeItFollowsWhileRunning) {
                                    static_cast<std::uint8_t>(expected->background.green),
                                    static_cast<std::uint8_t>(expected->background.blue)}));
             EXPECT_GE(drawn.contrast, layout::kTextContrast);
+            // The theme's own text colour where it reads there, else black:
+            // a window that kept the colours of the theme before still
+            // reads, but in the wrong colour.
+            const layout::Rgb background{static_cast<std::uint8_t>(expected->background.red),
+                                         static_cast<std::uint8_t>(expected->background.green),
+                                         static_cast<std::uint8_t>(expected->background.blue)};
+            EXPECT_EQ(rgbOf(drawn.text),
+                      layout::readableText(background, rgbOf(theme.windowText.rgb())));
         }
         // The frame's edge shows where the frame is (WCAG 1.4.11).
         auto* frame = find<QWidget>("Frame1");
