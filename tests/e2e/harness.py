@@ -240,10 +240,15 @@ class Desktop:
     def stop(self, process):
         self._end(process)
 
-    def wait_window(self, pid=None, name=None, timeout=60, size=None):
+    def wait_window(self, pid=None, name=None, timeout=60, size=None, process=None):
         """The id of a mapped top-level window of `pid` (or with `name`), and
-        with a client area of `size` (width, height) where one is given."""
+        with a client area of `size` (width, height) where one is given.
+        With `process`, the one started for it, an end of that process
+        before the window comes fails at once."""
         def search():
+            if process is not None and process.poll() is not None:
+                raise HarnessError(f"{' '.join(process.args)[:200]} ended with status "
+                                   f"{process.returncode} before a window of {pid or name} came")
             argv = ["xdotool", "search", "--onlyvisible"]
             argv += ["--pid", str(pid)] if pid is not None else ["--name", name]
             out = subprocess.run(argv, env=self.env, capture_output=True, text=True).stdout
