@@ -38,7 +38,7 @@ class LinuxWindow(WindowLook, DesktopTestCase):
     def test_window_size_title_and_fixed_size_hints(self):
         self.assertEqual(self.desktop.geometry(self.wid)[2:], facts.CLIENT_SIZE)
         name = self.desktop.xprop(self.wid, "_NET_WM_NAME")
-        self.assertTrue(name.strip().endswith(f'{facts.TITLE_END}"'), name)
+        self.assertEqual(name.strip(), f'_NET_WM_NAME(UTF8_STRING) = "{facts.TITLE}"')
         hints = self.desktop.xprop(self.wid, "WM_NORMAL_HINTS")
         self.assertIn("minimum size: 461 by 345", hints)
         self.assertIn("maximum size: 461 by 345", hints)
