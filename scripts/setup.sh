@@ -25,6 +25,8 @@ packages=(
     fonts-liberation2
     # a display, a window manager and a session bus for the end-to-end suites
     xvfb xauth openbox xdotool x11-utils wmctrl dbus dbus-x11 imagemagick python3 python3-pil
+    # the suites' one scan of the running processes
+    python3-psutil
     # the accessibility bus and the client library that screen readers use
     at-spi2-core python3-pyatspi
     # a screen reader, whose speech one suite reads from its debug log

@@ -196,6 +196,14 @@ TEST_F(Window, EveryTextReadsUnderEachThemeItFollowsWhileRunning) {
                                    static_cast<std::uint8_t>(expected->background.green),
                                    static_cast<std::uint8_t>(expected->background.blue)}));
             EXPECT_GE(drawn.contrast, readable_colours::kTextContrast);
+            // The theme's own text colour where it reads there, else black:
+            // a window that kept the colours of the theme before still
+            // reads, but in the wrong colour.
+            const layout::Rgb background{static_cast<std::uint8_t>(expected->background.red),
+                                         static_cast<std::uint8_t>(expected->background.green),
+                                         static_cast<std::uint8_t>(expected->background.blue)};
+            EXPECT_EQ(rgbOf(drawn.text),
+                      readable_colours::readableText(background, rgbOf(theme.windowText.rgb())));
         }
         // The frame's edge shows where the frame is (WCAG 1.4.11).
         auto* frame = find<QWidget>("Frame1");
@@ -320,7 +328,7 @@ TEST_F(Window, FixedSizeWithoutMinimiseOrMaximise) {
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     form->resize(600, 500);
     EXPECT_EQ(form->size(), QSize(461, 345));
-    EXPECT_TRUE(form->windowTitle().endsWith("Философия - Психология, запомняне"));
+    EXPECT_EQ(form->windowTitle().toStdString(), reference::kTitle);
 }
 
 // What assistive technology finds: the shown controls top to bottom under

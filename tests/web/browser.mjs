@@ -749,7 +749,7 @@ export function layoutTable() {
 // A new page of `browser` (or of a browser context) at `url`, with what it
 // writes to the console, its errors, what its policy refused and every
 // request it makes recorded where the driver tells them; resolves once the
-// window is there (the text box has the focus). An error of the page, or a
+// program's window is there. An error of the page, or a
 // script or style sheet that its policy refuses, while it loads fails at
 // once, saying what it was, rather than when the wait runs out. `offline`
 // cuts the page off the network before it loads.
@@ -806,8 +806,11 @@ export async function openPage(browser, url, {viewport = {width: 800, height: 60
     });
   }
   await Promise.race([
+    // The program's window in the document: it goes in whole, once Form_Load
+    // has run. Where the focus is then is for the suites to check.
     page.goto(url, {waitUntil: 'load'}).then(() => page.waitForFunction(
-        () => document.activeElement?.id === 'Text1_0', {timeout: 10000})),
+        (ids) => ids.some((id) => document.getElementById(id)?.isConnected),
+        {timeout: 10000}, reference.controls.map((control) => control.id))),
     loadFailed,
   ]);
   await page.drain?.();

@@ -87,6 +87,40 @@ test('the colours of the window and the controls, on a screenshot', async () => 
   }
 });
 
+// The label's caption centred in its band: its ink, what differs from the
+// band's colour on a screenshot, as far from one end of the band as from
+// the other, but for the letters' own side bearings.
+test('the label\'s caption stands in the middle of its band, in both layouts', async () => {
+  const background = reference.controls.find((control) => control.id === 'Label1_0').background;
+  const layouts = [['window', {width: 800, height: 600}],
+    ['column', engine.lacks.narrowViewport ? {width: 800, height: 320}
+                                           : {width: 360, height: 640}]];
+  for (const [layout, viewport] of layouts) {
+    await resize(page, viewport);
+    assert.equal(await layoutShown(), layout, layout);
+    const band = await page.$eval('#Label1_0', (label) => {
+      const rect = label.getBoundingClientRect();
+      return [rect.left, rect.top, rect.right, rect.bottom];
+    });
+    const image = decodePng(await page.screenshot({encoding: 'binary'}));
+    let inkLeft = Infinity;
+    let inkRight = -Infinity;
+    for (let y = Math.ceil(band[1]); y < Math.floor(band[3]); ++y) {
+      for (let x = Math.ceil(band[0]); x < Math.floor(band[2]); ++x) {
+        if (image.at(x, y).some((value, i) => Math.abs(value - background[i]) > 64)) {
+          inkLeft = Math.min(inkLeft, x);
+          inkRight = Math.max(inkRight, x + 1);
+        }
+      }
+    }
+    assert.ok(inkRight > inkLeft, `${layout}: no ink in the label's band at ${band}`);
+    const off = (inkLeft + inkRight) / 2 - (band[0] + band[2]) / 2;
+    assert.ok(Math.abs(off) <= 2, `${layout}: the caption's ink from ${inkLeft} to ${inkRight} ` +
+        `stands ${off.toFixed(1)} px off the middle of its band from ${band[0]} to ${band[2]}`);
+  }
+  await backToDesktop();
+});
+
 // A text box's text as the reference has it: each line ends in a line break.
 const boxText = (id) => reference.textLines[id].map((line) => line + '\n').join('');
 

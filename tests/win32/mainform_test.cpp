@@ -246,8 +246,7 @@ TEST(Window, FixedFrameClientSizeCaptionBackgroundAndIcon) {
     EXPECT_LE(std::abs((outer.left + outer.right) - (work.left + work.right)), 1);
     EXPECT_LE(std::abs((outer.top + outer.bottom) - (work.top + work.bottom)), 1);
 
-    EXPECT_EQ(windowText(hwnd),
-              wide(std::string(layout::captionAddress()) + " Философия - Психология, запомняне"));
+    EXPECT_EQ(windowText(hwnd), wide(reference::kTitle));
 
     LOGBRUSH background{};
     GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND)),
