@@ -8,10 +8,13 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <map>
 #include <memory>
@@ -448,7 +451,10 @@ TEST_F(Window, HiddenTextNeverShownOrFocusedAndTextCannotBeChanged) {
     auto* text = find<QPlainTextEdit>("Text1_0");
     QString sentence = QString::fromUtf8(layout::kText1Item1.data(),
                                          static_cast<qsizetype>(layout::kText1Item1.size()));
-    EXPECT_EQ(hidden->toPlainText(), sentence.replace("\r\n", "\n"));
+    // The hidden box takes its text once the window's first frame is out.
+    sentence.replace("\r\n", "\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hidden->toPlainText() == sentence; }))
+        << hidden->toPlainText().toStdString();
     for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_FALSE(hidden->isVisible());
@@ -469,6 +475,33 @@ TEST_F(Window, HiddenTextNeverShownOrFocusedAndTextCannotBeChanged) {
     // The caret still moves and text can still be selected.
     QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(text->textCursor().selectedText().size(), before.size());
+}
+
+// The box shows its first paragraphs in the first frame and takes the rest
+// after it: once it has, nothing tells it from a box given the whole text at
+// once, neither its text, caret and view nor its scroll bar.
+TEST_F(Window, TextBoxTakenInTwoStepsIsTheBoxGivenItsWholeText) {
+    auto* text = find<QPlainTextEdit>("Text1_0");
+    QString whole = QString::fromUtf8(layout::kText1Item0.data(),
+                                      static_cast<qsizetype>(layout::kText1Item0.size()));
+    whole.replace("\r\n", "\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->toPlainText() == whole; }))
+        << text->toPlainText().toStdString();
+    QScrollBar* bar = text->verticalScrollBar();
+    const auto state = [&] {
+        return std::vector<int>{bar->minimum(),
+                                bar->maximum(),
+                                bar->pageStep(),
+                                bar->value(),
+                                text->textCursor().position(),
+                                text->document()->lineCount(),
+                                text->document()->blockCount()};
+    };
+    const std::vector<int> taken = state();
+    text->setPlainText(whole);
+    text->moveCursor(QTextCursor::Start);
+    EXPECT_EQ(taken, state());
+    EXPECT_GT(bar->maximum(), 0);
 }
 
 TEST_F(Window, DisplayRefusesValuesOutsideItsRange) {
