@@ -547,7 +547,7 @@ def guard(notes, what, figure, limit, against="floor"):
         return
     low, high = figure.spread("prog", against)
     verdict = "within" if ratio <= limit else "NOT within"
-    notes.append(f"{what}: ×{ratio:.3f} (runs ×{low:.2f}–×{high:.2f}), {verdict} ≤ {limit:.2f}.")
+    notes.append(f"{what}: ×{ratio:.3f} (runs ×{low:.2f}–×{high:.2f}), {verdict} ≤ {limit:g}.")
 
 
 def measure_linux(desktop, tools, qt_programs, qt_floors, probe, args, sections, notes, log):
@@ -626,7 +626,9 @@ def measure_windows(desktop, tools, args, sections, notes, log):
         guard(notes, "Windows, idle CPU against the control floor", wcpu, 1.10)
         floor_wake, prog_wake = wwake.median("floor"), wwake.median("prog")
         if floor_wake is not None and prog_wake is not None:
-            same = round(prog_wake, 1) == round(floor_wake, 1)
+            # Equal as the timer makes them: a wake-up in a hundred either way
+            # is the sampling's edge, not one more source.
+            same = abs(prog_wake / floor_wake - 1) <= 0.01
             notes.append(f"Windows, wake-ups while idle: {prog_wake:.1f} per s against the "
                          f"control floor's {floor_wake:.1f}, "
                          f"{'equal' if same else 'NOT equal'}.")
