@@ -29,7 +29,7 @@
 import {spawn} from 'node:child_process';
 import {createRequire} from 'node:module';
 import {existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {loadavg, tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {gzipSync} from 'node:zlib';
@@ -406,6 +406,9 @@ async function startEngine(name) {
   return `no engine called ${name}`;
 }
 
+// The machine is shared: its load goes with the figures.
+const load = () => loadavg().map((value) => value.toFixed(1)).join('/');
+const loadBefore = load();
 const bareDir = mkdtempSync(join(tmpdir(), 'memory-types-bare-'));
 const browser = await launch();
 const pageServer = await serve(pageDir);
@@ -471,6 +474,7 @@ try {
     const bare = readFileSync(join(bareDir, 'index.html'));
     console.log(`| the bare page | ${bare.length} | ${gzipSync(bare, {level: 9}).length} |`);
   }
+  console.log(`\nLoad average (1, 5, 15 min): ${loadBefore} at the start, ${load()} at the end.`);
 } finally {
   await browser.close();
   await pageServer.close();
