@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QVariant>
 #include <map>
 #include <memory>
 #include <string>
@@ -477,27 +478,27 @@ TEST_F(Window, HiddenTextNeverShownOrFocusedAndTextCannotBeChanged) {
     EXPECT_EQ(text->textCursor().selectedText().size(), before.size());
 }
 
-// The box shows its first paragraphs in the first frame and takes the rest
-// after it: once it has, nothing tells it from a box given the whole text at
-// once, neither its text, caret and view nor its scroll bar.
-TEST_F(Window, TextBoxTakenInTwoStepsIsTheBoxGivenItsWholeText) {
+// The box finds its scroll range only once the window's first frame is out
+// (until then it centres on scrolling, which needs no layout of the end of
+// the text): from then on nothing tells it from a box given its whole text
+// the usual way, neither its text, caret and view nor its scroll bar.
+TEST_F(Window, TextBoxAfterTheFirstFrameIsTheBoxGivenItsWholeText) {
     auto* text = find<QPlainTextEdit>("Text1_0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text->centerOnScroll(); }));
     QString whole = QString::fromUtf8(layout::kText1Item0.data(),
                                       static_cast<qsizetype>(layout::kText1Item0.size()));
     whole.replace("\r\n", "\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text->toPlainText() == whole; }))
-        << text->toPlainText().toStdString();
     QScrollBar* bar = text->verticalScrollBar();
     const auto state = [&] {
-        return std::vector<int>{bar->minimum(),
-                                bar->maximum(),
-                                bar->pageStep(),
-                                bar->value(),
-                                text->textCursor().position(),
-                                text->document()->lineCount(),
-                                text->document()->blockCount()};
+        return std::vector<QVariant>{text->toPlainText(),
+                                     bar->minimum(),
+                                     bar->maximum(),
+                                     bar->pageStep(),
+                                     bar->value(),
+                                     text->textCursor().position(),
+                                     text->document()->lineCount()};
     };
-    const std::vector<int> taken = state();
+    const std::vector<QVariant> taken = state();
     text->setPlainText(whole);
     text->moveCursor(QTextCursor::Start);
     EXPECT_EQ(taken, state());

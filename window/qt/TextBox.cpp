@@ -2,9 +2,7 @@
 
 #include <QEvent>
 #include <QMetaObject>
-#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
 
 void TextBox::setTextAtStart(const QString& text) {
     setPlainText(text);
@@ -20,8 +18,7 @@ void TextBox::setTextAtStartWhenShown(const QString& text) {
 }
 
 void TextBox::setTextAtStartAfterFirstFrame(const QString& text) {
-    rest_ = text;
-    restWholeText_ = true;
+    afterFrame_ = text;
     waitForFirstFrame();
 }
 
@@ -29,42 +26,20 @@ void TextBox::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         if (!waiting_.isNull()) {
-            setFirstPage(waiting_);
+            // The box's scroll range counts the lines of its last page, which
+            // lays out the end of the text; the first frame shows its start.
+            // A box that centres on scrolling counts lines without laying any
+            // out: so until the first frame is out, and then its own range.
+            if (!centerOnScroll()) {
+                setCenterOnScroll(true);
+                rangeWaiting_ = true;
+                waitForFirstFrame();
+            }
+            setTextAtStart(waiting_);
             waiting_ = QString();
         }
     }
     QPlainTextEdit::showEvent(event);
-}
-
-// Every change of the text has the box find its scroll range, which lays out
-// its last paragraphs: set whole, the text would have its end laid out for
-// the first frame, which shows only its start. Set a paragraph at a time,
-// each before the empty last line, until the box is full, each change lays
-// out only the paragraph that the frame shows; the rest waits for the frame.
-void TextBox::setFirstPage(const QString& text) {
-    qsizetype end = text.indexOf(u'\n');
-    if (end < 0) {
-        setTextAtStart(text);
-        return;
-    }
-    setTextAtStart(text.left(end + 1));
-    const int bottom = viewport()->height();
-    QTextCursor atEnd(document());
-    while (end + 1 < text.size() &&
-           blockBoundingGeometry(document()->lastBlock()).translated(contentOffset()).top() <
-               bottom) {
-        const qsizetype next = text.indexOf(u'\n', end + 1);
-        if (next < 0) {
-            break;
-        }
-        atEnd.movePosition(QTextCursor::End);
-        atEnd.insertText(text.mid(end + 1, next - end));
-        end = next;
-    }
-    if (end + 1 < text.size()) {
-        rest_ = text.mid(end + 1);
-        waitForFirstFrame();
-    }
 }
 
 void TextBox::waitForFirstFrame() {
@@ -86,15 +61,12 @@ bool TextBox::eventFilter(QObject* watched, QEvent* event) {
 
 void TextBox::afterFirstFrame() {
     waitingForFrame_ = false;
-    if (restWholeText_) {
-        restWholeText_ = false;
-        setTextAtStart(rest_);
-    } else if (!rest_.isNull()) {
-        // At the end, through a cursor of its own: the caret and the view stay
-        // where they are.
-        QTextCursor atEnd(document());
-        atEnd.movePosition(QTextCursor::End);
-        atEnd.insertText(rest_);
+    if (rangeWaiting_) {
+        rangeWaiting_ = false;
+        setCenterOnScroll(false);
     }
-    rest_ = QString();
+    if (!afterFrame_.isNull()) {
+        setTextAtStart(afterFrame_);
+        afterFrame_ = QString();
+    }
 }

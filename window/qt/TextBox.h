@@ -12,9 +12,10 @@ public:
     // `text` now, with the caret before its first character.
     void setTextAtStart(const QString& text);
     // The same once the box is first shown, laid out at its own width (a
-    // text set before then is laid out at the size that a new widget has, and
-    // again at the box's own): the paragraphs that fill the box then, the
-    // rest once the window has painted its first frame. Now if it has been.
+    // text set before then is laid out at the size that a new widget has,
+    // and again at the box's own); its scroll range, which lays out the
+    // end of the text, once the window has painted its first frame. Now if
+    // the box has been shown.
     void setTextAtStartWhenShown(const QString& text);
     // The same once the window has painted its first frame: for a box that
     // the frame does not show.
@@ -25,15 +26,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The paragraphs of `text` that fill the box, set now; the rest is left
-    // in rest_.
-    void setFirstPage(const QString& text);
     void waitForFirstFrame();
     void afterFirstFrame();
 
-    QString waiting_;  // the text, for the first show
-    QString rest_;     // what comes after the first frame, at the end
-    bool restWholeText_ = false;
+    QString waiting_;     // the text, for the first show
+    QString afterFrame_;  // the text, for after the first frame
     bool shown_ = false;
+    bool rangeWaiting_ = false;
     bool waitingForFrame_ = false;
 };
