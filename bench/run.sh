@@ -5,7 +5,7 @@
 # the bare Qt window, and the same window in Tkinter and GTK 3; the Windows
 # build against the Win32 control floor (the same controls, no logic) and
 # the bare Win32 window.
-# Takes about eight minutes for the Linux build and four more for the Windows
+# Takes about eight minutes for the Linux build and six more for the Windows
 # build under Wine; the GTK 3 peer needs libgtk-3-dev (scripts/setup.sh).
 # Options go to bench/run.py (--help lists them).
 set -euo pipefail
