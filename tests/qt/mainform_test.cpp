@@ -8,11 +8,15 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+#include <QVariant>
 #include <map>
 #include <memory>
 #include <string>
@@ -457,7 +461,10 @@ TEST_F(Window, HiddenTextNeverShownOrFocusedAndTextCannotBeChanged) {
     auto* text = find<QPlainTextEdit>("Text1_0");
     QString sentence = QString::fromUtf8(layout::kText1Item1.data(),
                                          static_cast<qsizetype>(layout::kText1Item1.size()));
-    EXPECT_EQ(hidden->toPlainText(), sentence.replace("\r\n", "\n"));
+    // The hidden box takes its text once the window's first frame is out.
+    sentence.replace("\r\n", "\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hidden->toPlainText() == sentence; }))
+        << hidden->toPlainText().toStdString();
     for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_FALSE(hidden->isVisible());
@@ -478,6 +485,33 @@ TEST_F(Window, HiddenTextNeverShownOrFocusedAndTextCannotBeChanged) {
     // The caret still moves and text can still be selected.
     QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(text->textCursor().selectedText().size(), before.size());
+}
+
+// The box finds its scroll range only once the window's first frame is out
+// (until then it centres on scrolling, which needs no layout of the end of
+// the text): from then on nothing tells it from a box given its whole text
+// the usual way, neither its text, caret and view nor its scroll bar.
+TEST_F(Window, TextBoxAfterTheFirstFrameIsTheBoxGivenItsWholeText) {
+    auto* text = find<QPlainTextEdit>("Text1_0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text->centerOnScroll(); }));
+    QString whole = QString::fromUtf8(layout::kText1Item0.data(),
+                                      static_cast<qsizetype>(layout::kText1Item0.size()));
+    whole.replace("\r\n", "\n");
+    QScrollBar* bar = text->verticalScrollBar();
+    const auto state = [&] {
+        return std::vector<QVariant>{text->toPlainText(),
+                                     bar->minimum(),
+                                     bar->maximum(),
+                                     bar->pageStep(),
+                                     bar->value(),
+                                     text->textCursor().position(),
+                                     text->document()->lineCount()};
+    };
+    const std::vector<QVariant> taken = state();
+    text->setPlainText(whole);
+    text->moveCursor(QTextCursor::Start);
+    EXPECT_EQ(taken, state());
+    EXPECT_GT(bar->maximum(), 0);
 }
 
 TEST_F(Window, DisplayRefusesValuesOutsideItsRange) {

@@ -258,11 +258,11 @@ QWidget* MainForm::createTextBox(const layout::ControlProperties& entry, QWidget
     QString text = toQString(entry.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Laid out once the box has its size, with its window; a box that stays
-    // hidden holds it at once.
+    // hidden takes it once the window's first frame is out.
     if (entry.visible) {
         box->setTextAtStartWhenShown(text);
     } else {
-        box->setTextAtStart(text);
+        box->setTextAtStartAfterFirstFrame(text);
     }
     box->setReadOnly(entry.readOnly);
     if (entry.readOnly) {
