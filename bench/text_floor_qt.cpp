@@ -22,8 +22,8 @@ QString toQString(std::string_view utf8) {
 }
 
 QRect pixelRect(const layout::TwipsRect& twips) {
-    return QRect(layout::twipsToPixels(twips.left), layout::twipsToPixels(twips.top),
-                 layout::twipsToPixels(twips.width), layout::twipsToPixels(twips.height));
+    const layout::PixelRect rect = layout::rectInPixels(twips);
+    return QRect(rect.left, rect.top, rect.width, rect.height);
 }
 
 class Texts : public QWidget {
