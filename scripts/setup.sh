@@ -59,7 +59,9 @@ packages=(
     # registry with the browser suites' driver
     firefox-esr webkit2gtk-driver default-jre-headless
     # the web servers that schools put the page on, which one browser suite starts itself
-    nginx apache2
+    # (Apache's program and modules alone, with the system's types: no second service on
+    # port 80 beside nginx's)
+    nginx apache2-bin media-types
     # the release: the Windows Installer package (wixl, the libmsi bindings that finish it,
     # msiinfo that reads it), signing (osslsigncode, and openssl for the test's certificate)
     wixl msitools gir1.2-libmsi-1.0 python3-gi osslsigncode openssl git

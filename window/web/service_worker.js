@@ -41,7 +41,7 @@ function digestOf(bytes) {
 // HTTP cache where it is there, as it is on a first visit, which has just
 // loaded the page's files (the page itself under the address of the
 // folder): a first visit downloads each file once. Only a file that is not
-// this build's there is fetched again, past that cache.
+// this build's there is fetched again, from the server.
 function fetchChecked(name) {
   function get(address, mode) {
     return fetch(new URL(address, scope), {cache: mode}).then(function(response) {
@@ -52,8 +52,9 @@ function fetchChecked(name) {
       });
     });
   }
+  // Fetched again, the answer replaces what the browser's cache held.
   return get(name === 'index.html' ? './' : name, 'force-cache').catch(function() {
-    return get(name, 'no-store');
+    return get(name, 'reload');
   });
 }
 
@@ -182,13 +183,21 @@ function versionOf(bytes) {
 // A file named by its content, from whichever of the app's caches holds it
 // (a page loaded from a newer build's cache asks for that build's files);
 // from the server only where none does, and then only if it is that file.
+// A server caught halfway through an update may have answered that address
+// with another file, which the browser's cache then keeps: once more past
+// it, then refused.
 function byContent(request, version) {
+  function fetched(response) {
+    return response.clone().arrayBuffer().then(versionOf).then(function(found) {
+      return found === version ? response : null;
+    });
+  }
   return caches.match(request.url).then(function(kept) {
     if (kept) return kept;
-    return fetch(request).then(function(response) {
-      return response.clone().arrayBuffer().then(versionOf).then(function(found) {
-        return found === version ? response : Response.error();
-      });
+    return fetch(request).then(fetched).then(function(response) {
+      return response || fetch(request.url, {cache: 'reload'}).then(fetched);
+    }).then(function(response) {
+      return response || Response.error();
     });
   });
 }
