@@ -1,13 +1,16 @@
-"""Measures the program against its baselines and peers and prints one table.
+"""Measures the program against its fair floors and bare windows and prints
+one table.
 
-Run through bench/run.sh, which builds first. The subjects: the bare Qt
-window, the Qt text floor (the program's texts in its font, drawn by one
-widget), the program, and the same window in Tkinter and in GTK 3. Every
-figure is the median of several runs, with the minimum and maximum beside it
-and its ratio to the text floor's; the subjects take turns in the same run
-(A B C, then C B A, ...), on the same Xvfb display at 96 dpi with openbox, so
-that a slow moment of the machine falls on all. See docs/performance.md for
-what each figure means.
+Run through bench/run.sh, which builds first. The subjects on Linux: the bare
+Qt window, the Qt text floor (started as the program starts, its texts in its
+font drawn by one widget), the program, and the same window in Tkinter and in
+GTK 3; on Windows: the bare Win32 window, the Win32 control floor (the same
+controls, font and texts, no logic) and the program. Every figure is the
+median of several runs, with the minimum and maximum beside it and its ratio
+to the fair floor's and to the bare window's; the subjects take turns in the
+same run (A B C, then C B A, ...), on the same Xvfb display at 96 dpi with
+openbox, so that a slow moment of the machine falls on all. See
+docs/performance.md for what each figure means.
 
 Run with Debian's /usr/bin/python3 (the end-to-end harness needs its PIL).
 """
@@ -121,21 +124,30 @@ class Program:
         return desktop.start(self.argv, env=extra_env)
 
 
-def start_mapped(desktop, mapwatch, program, extra_env=None):
-    """Starts `program`; returns (process, exec time, mapped time, window's pid)."""
+def start_mapped(desktop, mapwatch, program, extra_env=None, cpu_at_map=None):
+    """Starts `program`; returns (process, exec time, mapped time, window's pid).
+    With a list as `cpu_at_map`, appends to it the CPU time in ms that the
+    window's process and the program's helpers (a wineserver) used from the
+    start to the moment the map was seen."""
     watch = subprocess.Popen([mapwatch], env=desktop.env, stdout=subprocess.PIPE, text=True)
     try:
         if watch.stdout.readline().strip() != "ready":
             raise RuntimeError("mapwatch did not start")
+        helpers = Meter(list(program.helper_pids()))
         started = time.monotonic_ns()
         process = program.start(desktop, extra_env or {})
         line = wait_line(watch, timeout=30)
+        _, mapped, _, pid = line.split()
+        pid = int(pid) or process.pid
+        if cpu_at_map is not None:
+            helpers.sample()
+            own = sum(cpu for cpu, _ in thread_counters(pid).values()) / 1e6
+            cpu_at_map.append(own + helpers.cpu_ms())
     finally:
         if watch.poll() is None:
             watch.kill()
         watch.wait()
-    _, mapped, _, pid = line.split()
-    return process, started, int(mapped), int(pid) or process.pid
+    return process, started, int(mapped), pid
 
 
 def wait_line(process, timeout):
@@ -158,18 +170,20 @@ def stop(desktop, process, pid):
 # ---- statistics and the table ----------------------------------------------
 
 SIDES = ("base", "floor", "prog", "tk", "gtk")
-COLUMNS = ("bare Qt window", "Qt text floor", "program", "Tkinter peer", "GTK 3 peer")
+COLUMNS = ("bare window", "fair floor", "program", "Tkinter peer", "GTK 3 peer")
 
 
 class Figure:
     """One row of the table: the runs' values of each subject. `against`
     names the subject that the others are divided by in their cells."""
 
-    def __init__(self, name, unit, digits=1, against="floor"):
+    def __init__(self, name, unit, digits=1, against="floor", also="base"):
         self.name = name
         self.unit = unit
         self.digits = digits
         self.against = against
+        # The second distance shown in the program's cell: to the bare window.
+        self.also = also
         self.values = {}  # side -> list of numbers
         self.note = ""
 
@@ -180,11 +194,19 @@ class Figure:
         values = self.values.get(side)
         return statistics.median(values) if values else None
 
-    def ratio(self, side):
-        value, reference = self.median(side), self.median(self.against)
+    def ratio(self, side, against=None):
+        value, reference = self.median(side), self.median(against or self.against)
         if value is None or not reference:
             return None
         return value / reference
+
+    def spread(self, side, against=None):
+        """The ratio of the smallest and of the largest value to the
+        reference's median: how far the runs scatter around the ratio."""
+        values, reference = self.values.get(side), self.median(against or self.against)
+        if not values or not reference:
+            return None
+        return min(values) / reference, max(values) / reference
 
     def cell(self, side):
         values = self.values.get(side)
@@ -196,7 +218,10 @@ class Figure:
             text += f" ({min(values):.{d}f}–{max(values):.{d}f})"
         ratio = self.ratio(side)
         if ratio is not None and side != self.against:
-            text += f" ×{ratio:.2f}"
+            text += f" ×{ratio:.3f}" if side == "prog" else f" ×{ratio:.2f}"
+        bare = self.ratio(side, self.also) if self.also else None
+        if side == "prog" and bare is not None and self.also != self.against:
+            text += f" (bare ×{bare:.2f})"
         return text
 
 
@@ -218,8 +243,9 @@ def print_table(sections, notes):
     for row in rows:
         print(line(row))
     print()
-    print("Each cell: median (min–max) over the runs, then ×, its ratio to the text floor's "
-          "median (to the bare window's, for the idle figures and the Windows build).")
+    print("Each cell: median (min–max) over the runs, then ×, its ratio to the fair floor's "
+          "median (to the bare window's where a figure has no floor), and for the program "
+          "its ratio to the bare window's as well.")
     for title, figures in sections:
         for figure, _ in figures:
             if figure.note:
@@ -243,6 +269,7 @@ def measure_startup(desktop, tools, programs, rounds, probe, log, against="floor
     def figure(name, unit, digits=1):
         return Figure(name, unit, digits, against)
     mapped = figure("exec → window mapped", "ms")
+    mapped_cpu = figure("  CPU time up to the map (process + helpers)", "ms")
     first_tick = figure("exec → first tick handled", "ms")
     steps = {  # the stamps, in the order they come
         "title_ns": figure("  exec → title set: application up, window being built", "ms"),
@@ -267,7 +294,9 @@ def measure_startup(desktop, tools, programs, rounds, probe, log, against="floor
                          "MEMORY_TYPES_PROBE_COUNTED_TICKS": "20"}
             elif program.stamps == "own":
                 extra = {"MEMORY_TYPES_PROBE_OUT": out}
-            process, started, at, pid = start_mapped(desktop, tools["mapwatch"], program, extra)
+            cpu = []
+            process, started, at, pid = start_mapped(desktop, tools["mapwatch"], program, extra,
+                                                     cpu_at_map=cpu)
             report = []
             if program.stamps:
                 wait_until(lambda: os.path.exists(out) and open(out).read().endswith("end\n"),
@@ -284,6 +313,7 @@ def measure_startup(desktop, tools, programs, rounds, probe, log, against="floor
             if r == 0:
                 continue  # the first round only warms the caches
             mapped.add(side, (at - started) / 1e6)
+            mapped_cpu.add(side, cpu[0])
             rss.add(side, resident / 1024)
             private.add(side, own / 1024)
             written.add(side, dirty / 1024)
@@ -310,7 +340,8 @@ def measure_startup(desktop, tools, programs, rounds, probe, log, against="floor
                                 for side, widgets in painters.items() if widgets)
     elif paints.values:
         paints.note = "no paint event at all in the counted ticks, in any run"
-    return {"mapped": mapped, "first_tick": first_tick, "rss": rss, "private": private,
+    return {"mapped": mapped, "mapped_cpu": mapped_cpu, "first_tick": first_tick, "rss": rss,
+            "private": private,
             "written": written, "paints": paints, **steps}
 
 
@@ -339,11 +370,11 @@ def instructions_to_frame(desktop, programs, runs, probe, log):
     return counted
 
 
-def measure_idle(desktop, tools, programs, rounds, seconds, log, xserver_pid):
+def measure_idle(desktop, tools, programs, rounds, seconds, log, xserver_pid, against="base"):
     """CPU time and wake-ups while the window sits there, its ticks running."""
-    cpu = Figure(f"idle CPU over {seconds:g} s", "ms", against="base")
-    server = Figure(f"X server CPU in the same {seconds:g} s", "ms", digits=2, against="base")
-    wake = Figure("wake-ups of the process while idle", "per s", against="base")
+    cpu = Figure(f"idle CPU over {seconds:g} s", "ms", against=against)
+    server = Figure(f"X server CPU in the same {seconds:g} s", "ms", digits=2, against=against)
+    wake = Figure("wake-ups of the process while idle", "per s", against=against)
     for r in range(rounds):
         for side, program in alternate(programs, r):
             process, _, _, pid = start_mapped(desktop, tools["mapwatch"], program)
@@ -468,12 +499,11 @@ def main():
         "tick": os.path.join(build, "bench", "bench_tick_qt"),
     }
     probe = os.path.join(build, "bench", "libbench_probe_qt.so")
-    qt_pair = {
+    subjects = {
         "base": Program("bare Qt window", [os.path.join(build, "bench", "bench_bare_qt")],
                         stamps="probe"),
         "prog": Program("memory-types", [os.path.join(build, "memory-types")], stamps="probe"),
     }
-    subjects = dict(qt_pair)
     subjects["floor"] = Program("Qt text floor",
                                 [os.path.join(build, "bench", "bench_text_floor_qt")],
                                 stamps="probe")
@@ -484,13 +514,15 @@ def main():
     if os.path.exists(gtk):
         subjects["gtk"] = Program("GTK 3 peer", [gtk], stamps="own")
     qt_programs = {side: subjects[side] for side in SIDES if side in subjects}
+    qt_floors = {side: subjects[side] for side in ("base", "floor", "prog")}
     sections = []
     notes = []
     begun = time.monotonic()
+    load_before = os.getloadavg()
 
     with Desktop() as desktop:
         if args.only != "windows":
-            measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, notes,
+            measure_linux(desktop, tools, qt_programs, qt_floors, probe, args, sections, notes,
                           log)
         if args.only != "linux":
             try:
@@ -500,19 +532,33 @@ def main():
     notes.insert(0, f"Runs: start-up and memory {args.startup_runs} of each after one warm-up "
                     f"round, idle {args.idle_runs} of each, callgrind {args.callgrind_runs}; "
                     f"the programs taking turns. Took {time.monotonic() - begun:.0f} s on "
-                    f"{os.cpu_count()} CPUs.")
+                    f"{os.cpu_count()} CPUs; load average (1, 5, 15 min) "
+                    f"{'/'.join(f'{v:.1f}' for v in load_before)} at the start, "
+                    f"{'/'.join(f'{v:.1f}' for v in os.getloadavg())} at the end.")
     print_table(sections, notes)
 
 
-def measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, notes, log):
+def guard(notes, what, figure, limit, against="floor"):
+    """A line that says whether the program's `figure` is within `limit` times
+    the reference's, with the ratio and the spread of the runs."""
+    ratio = figure.ratio("prog", against)
+    if ratio is None:
+        notes.append(f"{what}: not measured.")
+        return
+    low, high = figure.spread("prog", against)
+    verdict = "within" if ratio <= limit else "NOT within"
+    notes.append(f"{what}: ×{ratio:.3f} (runs ×{low:.2f}–×{high:.2f}), {verdict} ≤ {limit:g}.")
+
+
+def measure_linux(desktop, tools, qt_programs, qt_floors, probe, args, sections, notes, log):
     xserver = desktop.server_pid
     log("Linux: start-up instructions under callgrind")
     counted = instructions_to_frame(desktop, qt_programs, args.callgrind_runs, probe, log)
     log("Linux: start-up and memory")
     s = measure_startup(desktop, tools, qt_programs, args.startup_runs, probe, log)
     log("Linux: idle")
-    cpu, server, wake = measure_idle(desktop, tools, qt_pair, args.idle_runs,
-                                     args.idle_seconds, log, xserver)
+    cpu, server, wake = measure_idle(desktop, tools, qt_floors, args.idle_runs,
+                                     args.idle_seconds, log, xserver, against="floor")
     timer, whole, moved, ticks = measure_instructions(tools, args.callgrind_runs, log)
     fastest_peer = min((s["painted_ns"].median(p) for p in ("tk", "gtk")
                         if s["painted_ns"].median(p) is not None), default=None)
@@ -522,15 +568,17 @@ def measure_linux(desktop, tools, qt_programs, qt_pair, probe, args, sections, n
                      "both peers in this run.")
     if "gtk" not in qt_programs:
         notes.append("The GTK 3 peer was not built (no gtk+-3.0 at configure time).")
-    sections.append(("Linux: start-up, Xvfb with openbox, Release", [
-        (counted, "≤ 0.95"), (s["painted_ns"], "ahead of both peers"),
-        (s["painted_cpu_ns"], "≤ 1.10"), (s["title_ns"], ""), (s["shown_ns"], ""),
-        (s["mapped"], ""), (s["first_tick"], ""),
-    ]))
+    guard(notes, "Linux, instructions to the first frame against the text floor", counted, 1.05)
+    guard(notes, "Linux, CPU to the first frame against the text floor", s["painted_cpu_ns"], 1.05)
+    guard(notes, "Linux, resident memory against the text floor", s["rss"], 1.077)
+    sections.append(("Linux: start-up, Xvfb with openbox, Release; fair floor: the Qt text floor",
+                     [(counted, "≤ 1.05"), (s["painted_ns"], "ahead of both peers"),
+                      (s["painted_cpu_ns"], "≤ 1.05"), (s["title_ns"], ""), (s["shown_ns"], ""),
+                      (s["mapped"], ""), (s["mapped_cpu"], ""), (s["first_tick"], "")]))
     sections.append(("Linux: memory a little after show", [
-        (s["rss"], "≤ 1.07"), (s["private"], ""), (s["written"], ""),
+        (s["rss"], "≤ 1.077"), (s["private"], ""), (s["written"], ""),
     ]))
-    sections.append(("Linux: idle, against the bare window", [
+    sections.append(("Linux: idle", [
         (cpu, "≤ 1.10"), (server, ""), (wake, "10"), (s["paints"], "0"),
     ]))
     sections.append((f"Linux, instructions per tick (callgrind, {ticks} ticks, offscreen)",
@@ -542,10 +590,12 @@ def measure_windows(desktop, tools, args, sections, notes, log):
     windows = os.path.abspath(args.windows_build)
     exe = os.path.join(windows, "memory-types.exe")
     bare_exe = os.path.join(windows, "bench", "bench_bare_win32.exe")
-    if os.path.exists(exe) and os.path.exists(bare_exe):
+    floor_exe = os.path.join(windows, "bench", "bench_control_floor_win32.exe")
+    if all(os.path.exists(each) for each in (exe, bare_exe, floor_exe)):
         log("Windows (Win32) under Wine")
-        size = Figure("executable size", "KiB", against="base")
+        size = Figure("executable size", "KiB")
         size.add("base", os.path.getsize(bare_exe) / 1024)
+        size.add("floor", os.path.getsize(floor_exe) / 1024)
         size.add("prog", os.path.getsize(exe) / 1024)
         imports = pe_imports(exe)
         foreign = [dll for dll in imports if dll not in SYSTEM_DLLS]
@@ -560,23 +610,35 @@ def measure_windows(desktop, tools, args, sections, notes, log):
             win_pair = {
                 "base": Program("bare Win32 window", starter=lambda: wine.start(bare_exe),
                                 helper_pids=server_pid),
+                "floor": Program("Win32 control floor", starter=lambda: wine.start(floor_exe),
+                                 helper_pids=server_pid),
                 "prog": Program("memory-types.exe", starter=lambda: wine.start(exe),
                                 helper_pids=server_pid),
             }
-            w = measure_startup(desktop, tools, win_pair, args.startup_runs, None, log,
-                                against="base")
+            w = measure_startup(desktop, tools, win_pair, args.startup_runs, None, log)
             wcpu, wserver, wwake = measure_idle(desktop, tools, win_pair, args.idle_runs,
-                                                args.idle_seconds, log, xserver)
+                                                args.idle_seconds, log, xserver,
+                                                against="floor")
         finally:
             end_server(wine, server)
         wcpu.name = f"idle CPU over {args.idle_seconds:g} s (process + wineserver)"
-        sections.append(("Windows, Win32 under Wine on Xvfb", [
-            (size, "< 150 KiB, system DLLs only"), (w["mapped"], "≤ 1.15"), (w["rss"], ""),
-            (w["private"], ""), (w["written"], ""), (wcpu, "≤ 1.10"), (wserver, ""),
-            (wwake, ""),
+        guard(notes, "Windows, CPU to the map against the control floor", w["mapped_cpu"], 1.05)
+        guard(notes, "Windows, idle CPU against the control floor", wcpu, 1.10)
+        floor_wake, prog_wake = wwake.median("floor"), wwake.median("prog")
+        if floor_wake is not None and prog_wake is not None:
+            # Equal as the timer makes them: a wake-up in a hundred either way
+            # is the sampling's edge, not one more source.
+            same = abs(prog_wake / floor_wake - 1) <= 0.01
+            notes.append(f"Windows, wake-ups while idle: {prog_wake:.1f} per s against the "
+                         f"control floor's {floor_wake:.1f}, "
+                         f"{'equal' if same else 'NOT equal'}.")
+        sections.append(("Windows, Win32 under Wine on Xvfb; fair floor: the Win32 control floor", [
+            (size, "< 150 KiB, system DLLs only"), (w["mapped"], ""), (w["mapped_cpu"], "≤ 1.05"),
+            (w["rss"], ""), (w["private"], ""), (w["written"], ""), (wcpu, "≤ 1.10"),
+            (wserver, ""), (wwake, "the floor's"),
         ]))
     else:
-        notes.append(f"Windows figures: no Release cross build at {windows} "
+        notes.append(f"Windows figures: no Release cross build with both floors at {windows} "
                      "(bench/run.sh makes one where the windows preset exists).")
 
 

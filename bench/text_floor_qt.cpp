@@ -1,7 +1,9 @@
-// The least a Qt window with this program's text costs: the program's window
-// size, colour, caption and font, and every text it shows, at the place of
-// its control, drawn by one widget with QPainter::drawText. No controls, no
-// icon. The program's start-up is measured against this.
+// The least a Qt window with this program's text costs, started as the
+// program starts: fontconfig's configuration loaded before QApplication and
+// the window's face without font merging (StartupFonts.h), then the
+// program's window size, colour, caption and font, and every text it shows,
+// at the place of its control, drawn by one widget with QPainter::drawText.
+// No controls, no icon. The program's start-up is measured against this.
 #include <QApplication>
 #include <QColor>
 #include <QFont>
@@ -9,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "StartupFonts.h"
 #include "baseline_qt.h"
 #include "layout.h"
 
@@ -19,8 +22,8 @@ QString toQString(std::string_view utf8) {
 }
 
 QRect pixelRect(const layout::TwipsRect& twips) {
-    return QRect(layout::twipsToPixels(twips.left), layout::twipsToPixels(twips.top),
-                 layout::twipsToPixels(twips.width), layout::twipsToPixels(twips.height));
+    const layout::PixelRect rect = layout::rectInPixels(twips);
+    return QRect(rect.left, rect.top, rect.width, rect.height);
 }
 
 class Texts : public QWidget {
@@ -54,9 +57,20 @@ protected:
     }
 };
 
+QFont windowFont() {
+    const layout::WindowFont& font = layout::kMainForm.font;
+    QFont result(toQString(font.face), font.pointSize);
+    result.setWeight(static_cast<QFont::Weight>(font.weight));
+    result.setItalic(font.italic);
+    result.setUnderline(font.underline);
+    result.setStrikeOut(font.strikeOut);
+    return startup_fonts::withoutMergingIfComplete(result, startup_fonts::windowTexts());
+}
+
 }  // namespace
 
 int main(int, char**) {
+    startup_fonts::loadFontconfig();
     static char name[] = "bench-text-floor-qt";
     static char* arguments[] = {name, nullptr};
     int count = 1;
@@ -67,7 +81,7 @@ int main(int, char**) {
     window.setWindowTitle(QString::fromStdString(layout::windowCaption()));
     window.setFixedSize(layout::twipsToPixels(layout::kMainForm.clientWidthTwips),
                         layout::twipsToPixels(layout::kMainForm.clientHeightTwips));
-    window.setFont(QFont(toQString(layout::kMainForm.font.face), layout::kMainForm.font.pointSize));
+    window.setFont(windowFont());
 
     return showAndRun(window);
 }

@@ -7,8 +7,6 @@ void MainFormLogic::Form_Load() {
     Shares[1] = 40;
     Shares[2] = 5;
     Shares[3] = 45;
-    // Some toolkits report this selection as a click, which then runs
-    // Option1_Click(0) in here; the table is already filled for it.
     controls_.SelectOption(0);
     // Slot 0 directly, not through ShowSelectedShare: no bound test here.
     controls_.SetShareDisplay(static_cast<std::int32_t>(Shares[0]));

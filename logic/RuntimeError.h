@@ -7,11 +7,9 @@
 // An error that no procedure handles: it leaves the event that raised it and
 // reaches the window's event boundary, which reports it and ends the program.
 //
-// The description is one of the fixed texts of the error table below, so it
-// is kept as it is, not copied: raising "Out of memory" allocates nothing,
-// and the Windows executable links none of the library's string-carrying
-// exception classes (std::runtime_error and its family bring a second
-// string implementation with them, which was two fifths of the file).
+// The description is one of the fixed texts below, kept as it is, not
+// copied: raising "Out of memory" allocates nothing, and no string-carrying
+// exception class of the library's is linked (docs/notes.md).
 class RuntimeError : public std::exception {
 public:
     // `description` lives as long as the program: a string literal.

@@ -25,6 +25,8 @@ packages=(
     fonts-liberation2
     # a display, a window manager and a session bus for the end-to-end suites
     xvfb xauth openbox xdotool x11-utils wmctrl dbus dbus-x11 imagemagick python3 python3-pil
+    # the suites' one scan of the running processes
+    python3-psutil
     # the accessibility bus and the client library that screen readers use
     at-spi2-core python3-pyatspi
     # a screen reader, whose speech one suite reads from its debug log
@@ -56,6 +58,10 @@ packages=(
     # given the focus with xdotool); Java for the Nu HTML checker, which comes from the npm
     # registry with the browser suites' driver
     firefox-esr webkit2gtk-driver default-jre-headless
+    # the web servers that schools put the page on, which one browser suite starts itself
+    # (Apache's program and modules alone, with the system's types: no second service on
+    # port 80 beside nginx's)
+    nginx apache2-bin media-types
     # the release: the Windows Installer package (wixl, the libmsi bindings that finish it,
     # msiinfo that reads it), signing (osslsigncode, and openssl for the test's certificate)
     wixl msitools gir1.2-libmsi-1.0 python3-gi osslsigncode openssl git

@@ -2,9 +2,20 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 
 #include "ReadableColours.h"
 #include "layout.h"
+
+namespace layout {
+
+// A colour in a failed check, as "rgb(46, 52, 54)".
+inline void PrintTo(const Rgb& colour, std::ostream* out) {
+    *out << "rgb(" << int{colour.red} << ", " << int{colour.green} << ", " << int{colour.blue}
+         << ")";
+}
+
+}  // namespace layout
 
 // A text as drawn, from how many pixels of each colour its area has: its
 // background the commonest colour, the text the colour that stands out most
@@ -12,6 +23,7 @@
 template <typename Colour>
 struct DrawnText {
     Colour background;
+    Colour text;
     double contrast;
 };
 
@@ -22,11 +34,14 @@ DrawnText<Colour> drawnTextOf(const std::map<Colour, int>& counts, RgbOf rgbOf) 
     for (const auto& [colour, count] : counts) {
         background = count > counts.at(background) ? colour : background;
     }
+    Colour text = background;
     double contrast = 1.0;
     for (const auto& [colour, count] : counts) {
-        if (count >= 6) {
-            contrast = std::max(contrast, layout::contrastRatio(rgbOf(colour), rgbOf(background)));
+        const double ratio = readable_colours::contrastRatio(rgbOf(colour), rgbOf(background));
+        if (count >= 6 && ratio > contrast) {
+            text = colour;
+            contrast = ratio;
         }
     }
-    return {background, contrast};
+    return {background, text, contrast};
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,9 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "OptionDescriptions.h"
+#include "ControlChecks.h"
 #include "ReadableColours.h"
 #include "ReferenceWindow.h"
+#include "ShownShare.h"
 #include "TabCycle.h"
 #include "layout.h"
 
@@ -300,7 +302,7 @@ TEST(Colours, ContrastRatioIsWcags) {
         {{119, 119, 119}, {255, 255, 255}, 4.48}, {{255, 0, 255}, {0, 0, 0}, 6.70},
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(layout::contrastRatio(c.first, c.second), c.ratio, 0.005)
+        EXPECT_NEAR(readable_colours::contrastRatio(c.first, c.second), c.ratio, 0.005)
             << int(c.first.red) << "," << int(c.first.green) << "," << int(c.first.blue);
     }
 }
@@ -318,13 +320,13 @@ TEST(Colours, TextOnAFixedBackgroundIsTheSystemsWhereItReadsElseBlack) {
         {"black of a light theme", option0, {0, 0, 0}, {0, 0, 0}},
         {"dark grey of a light theme", label, {46, 52, 54}, {46, 52, 54}},
         {"a dark blue of the user's", label, {0, 0, 128}, {0, 0, 128}},
-        {"near white of a dark theme", option0, {240, 240, 240}, layout::kBlack},
-        {"white of a dark theme", label, {255, 255, 255}, layout::kBlack},
+        {"near white of a dark theme", option0, {240, 240, 240}, readable_colours::kBlack},
+        {"white of a dark theme", label, {255, 255, 255}, readable_colours::kBlack},
         {"grey just at 4.5 : 1", white, {118, 118, 118}, {118, 118, 118}},
-        {"grey just under 4.5 : 1", white, {119, 119, 119}, layout::kBlack},
+        {"grey just under 4.5 : 1", white, {119, 119, 119}, readable_colours::kBlack},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(layout::readableText(c.background, c.systemText), c.expected) << c.what;
+        EXPECT_EQ(readable_colours::readableText(c.background, c.systemText), c.expected) << c.what;
     }
 }
 
@@ -342,8 +344,9 @@ TEST(Colours, EveryFixedBackgroundReadsWithAnySystemText) {
             const auto grey = static_cast<std::uint8_t>(level);
             for (const layout::Rgb text : {layout::Rgb{grey, grey, grey}, layout::Rgb{grey, 0, 0},
                                            layout::Rgb{0, 0, grey}}) {
-                EXPECT_GE(layout::contrastRatio(background, layout::readableText(background, text)),
-                          layout::kTextContrast)
+                EXPECT_GE(readable_colours::contrastRatio(
+                              background, readable_colours::readableText(background, text)),
+                          readable_colours::kTextContrast)
                     << int(background.red) << "," << int(background.green) << ","
                     << int(background.blue) << " level " << level;
             }
@@ -352,28 +355,28 @@ TEST(Colours, EveryFixedBackgroundReadsWithAnySystemText) {
 }
 
 TEST(Colours, EachControlUnderALightADarkAndAHighContrastScheme) {
-    const layout::SystemColours light{.window = {255, 255, 255},
-                                      .windowText = {0, 0, 0},
-                                      .buttonFace = {240, 240, 240},
-                                      .buttonText = {0, 0, 0},
-                                      .shadow = {160, 160, 160}};
-    const layout::SystemColours dark{.window = {36, 36, 36},
-                                     .windowText = {240, 240, 240},
-                                     .buttonFace = {53, 53, 53},
-                                     .buttonText = {240, 240, 240},
-                                     .shadow = {33, 33, 33}};
-    const layout::SystemColours highContrast{.window = {0, 0, 0},
-                                             .windowText = {255, 255, 255},
-                                             .buttonFace = {0, 0, 0},
-                                             .buttonText = {255, 255, 255},
-                                             .shadow = {255, 255, 255}};
-    const layout::Rgb black = layout::kBlack;
+    const readable_colours::SystemColours light{.window = {255, 255, 255},
+                                                .windowText = {0, 0, 0},
+                                                .buttonFace = {240, 240, 240},
+                                                .buttonText = {0, 0, 0},
+                                                .shadow = {160, 160, 160}};
+    const readable_colours::SystemColours dark{.window = {36, 36, 36},
+                                               .windowText = {240, 240, 240},
+                                               .buttonFace = {53, 53, 53},
+                                               .buttonText = {240, 240, 240},
+                                               .shadow = {33, 33, 33}};
+    const readable_colours::SystemColours highContrast{.window = {0, 0, 0},
+                                                       .windowText = {255, 255, 255},
+                                                       .buttonFace = {0, 0, 0},
+                                                       .buttonText = {255, 255, 255},
+                                                       .shadow = {255, 255, 255}};
+    const layout::Rgb black = readable_colours::kBlack;
     const struct {
         const char* name;
         int index;
-        const layout::SystemColours& system;
+        const readable_colours::SystemColours& system;
         bool highContrast;
-        layout::DrawnColours expected;
+        readable_colours::DrawnColours expected;
     } cases[] = {
         // A light theme: the layout's backgrounds with the system's text.
         {"Label1", 0, light, false, {{255, 192, 128}, black}},
@@ -399,13 +402,13 @@ TEST(Colours, EachControlUnderALightADarkAndAHighContrastScheme) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.index));
-        const layout::DrawnColours drawn =
-            layout::drawnColours(layout::control(c.name, c.index), c.system, c.highContrast);
+        const readable_colours::DrawnColours drawn = readable_colours::drawnColours(
+            layout::control(c.name, c.index), c.system, c.highContrast);
         EXPECT_EQ(drawn.background, c.expected.background);
         EXPECT_EQ(drawn.text, c.expected.text);
     }
-    EXPECT_EQ(layout::windowBackground(dark, false), (layout::Rgb{192, 192, 255}));
-    EXPECT_EQ(layout::windowBackground(highContrast, true), highContrast.buttonFace);
+    EXPECT_EQ(readable_colours::windowBackground(dark, false), (layout::Rgb{192, 192, 255}));
+    EXPECT_EQ(readable_colours::windowBackground(highContrast, true), highContrast.buttonFace);
 }
 
 // A control's edge keeps the system's shadow where it stands out at 3 : 1,
@@ -417,19 +420,24 @@ TEST(Colours, AnEdgeIsTheSystemsShadowOrAsLittleDarkerAsShows) {
         const char* what;
         layout::Rgb background, shadow, text, expected;
     } cases[] = {
-        {"a dark theme's shadow, 9.4 : 1", window, {33, 33, 33}, layout::kBlack, {33, 33, 33}},
-        {"a grey at 3.2 : 1", window, {105, 105, 105}, layout::kBlack, {105, 105, 105}},
+        {"a dark theme's shadow, 9.4 : 1",
+         window,
+         {33, 33, 33},
+         readable_colours::kBlack,
+         {33, 33, 33}},
+        {"a grey at 3.2 : 1", window, {105, 105, 105}, readable_colours::kBlack, {105, 105, 105}},
         // 160 gives 1.5 : 1 and 112 2.9 : 1; 96 is the first to show.
-        {"a light theme's grey", window, {160, 160, 160}, layout::kBlack, {96, 96, 96}},
+        {"a light theme's grey", window, {160, 160, 160}, readable_colours::kBlack, {96, 96, 96}},
         // On black, towards white text.
         {"a dark grey on black", {0, 0, 0}, {40, 40, 40}, white, {104, 104, 104}},
-        {"the background's own colour", window, window, layout::kBlack, {96, 96, 128}},
+        {"the background's own colour", window, window, readable_colours::kBlack, {96, 96, 128}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const layout::Rgb edge = layout::visibleEdge(c.background, c.shadow, c.text);
+        const layout::Rgb edge = readable_colours::visibleEdge(c.background, c.shadow, c.text);
         EXPECT_EQ(edge, c.expected);
-        EXPECT_GE(layout::contrastRatio(c.background, edge), layout::kControlContrast);
+        EXPECT_GE(readable_colours::contrastRatio(c.background, edge),
+                  readable_colours::kControlContrast);
     }
 }
 
@@ -490,8 +498,8 @@ std::size_t at(const char* name, int index = layout::kNoIndex) {
     return *layout::find(name, index);
 }
 
-layout::CheckedOptions checkedOption(int index) {
-    layout::CheckedOptions checked{};
+tab_cycle::CheckedOptions checkedOption(int index) {
+    tab_cycle::CheckedOptions checked{};
     if (index >= 0) {
         checked[at("Option1", index)] = true;
     }
@@ -501,24 +509,25 @@ layout::CheckedOptions checkedOption(int index) {
 TEST(Keyboard, OnlyTheShownTextBoxTheSliderAndTheOptionsTakeTheFocus) {
     // Which option is checked is asked of the option buttons alone.
     std::vector<std::size_t> asked;
-    EXPECT_EQ(layout::checkedOption([&](std::size_t position) {
-                  asked.push_back(position);
-                  return position == at("Option1", 1);
-              }),
-              at("Option1", 1));
+    const tab_cycle::CheckedOptions checked = tab_cycle::checkedOptions([&](std::size_t position) {
+        asked.push_back(position);
+        return position == at("Option1", 1);
+    });
+    EXPECT_EQ(checked, checkedOption(1));
+    EXPECT_EQ(asked.size(), layout::kOptionPositions.size());
     for (std::size_t position : asked) {
         EXPECT_EQ(layout::kControls[position].kind, layout::ControlKind::OptionButton);
     }
 
     std::vector<std::string> focusable;
     for (const auto& entry : layout::kControls) {
-        if (layout::takesFocus(entry)) {
+        if (tab_cycle::takesFocus(entry)) {
             focusable.push_back(layout::objectName(entry));
         }
     }
     EXPECT_EQ(focusable, (std::vector<std::string>{"Option1_3", "Option1_2", "Option1_1",
                                                    "Option1_0", "Text1_0", "Slider1_0"}));
-    EXPECT_EQ(layout::firstFocus(), at("Text1", 0));
+    EXPECT_EQ(tab_cycle::firstFocus(), at("Text1", 0));
 }
 
 TEST(Keyboard, TabGoesRoundTheStopsAndTheGroupStopsOnItsCheckedButton) {
@@ -551,12 +560,12 @@ TEST(Keyboard, TabGoesRoundTheStopsAndTheGroupStopsOnItsCheckedButton) {
         SCOPED_TRACE(std::string(c.from ? c.from : "none") + " " + std::to_string(c.fromIndex) +
                      (c.forward ? " Tab" : " Shift+Tab") + ", checked " +
                      std::to_string(c.checked));
-        const auto to = layout::nextTabStop(from, c.forward, checkedOption(c.checked));
+        const auto to = tab_cycle::nextTabStop(from, c.forward, checkedOption(c.checked));
         ASSERT_TRUE(to.has_value());
         EXPECT_EQ(layout::objectName(layout::kControls[*to]),
                   layout::objectName(layout::control(c.to, c.toIndex)));
     }
-    const layout::TabStops stops = layout::tabStops(checkedOption(2));
+    const tab_cycle::TabStops stops = tab_cycle::tabStops(checkedOption(2));
     EXPECT_EQ(stops.count, 3u);
 }
 
@@ -571,12 +580,12 @@ TEST(Keyboard, ArrowKeysGoRoundTheGroupInIndexOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + (c.forward ? " down" : " up"));
-        EXPECT_EQ(layout::nextOption(at("Option1", c.from), c.forward), at("Option1", c.to));
+        EXPECT_EQ(tab_cycle::nextOption(at("Option1", c.from), c.forward), at("Option1", c.to));
     }
     // Only an option button moves by the arrows.
-    EXPECT_EQ(layout::nextOption(at("Slider1", 0), true), std::nullopt);
-    EXPECT_EQ(layout::nextOption(at("Frame1"), false), std::nullopt);
-    EXPECT_EQ(layout::nextOption(layout::kControls.size(), true), std::nullopt);
+    EXPECT_EQ(tab_cycle::nextOption(at("Slider1", 0), true), std::nullopt);
+    EXPECT_EQ(tab_cycle::nextOption(at("Frame1"), false), std::nullopt);
+    EXPECT_EQ(tab_cycle::nextOption(layout::kControls.size(), true), std::nullopt);
 }
 
 // ---- what the options tell a screen reader --------------------------------
@@ -585,35 +594,100 @@ TEST(Descriptions, TheSelectedOptionCarriesTheShareAndOnlyChangesChangeAnything)
     struct Step {
         int checked;  // -1: none
         int share;
+        std::vector<std::string> told;                     // the slider's value text
         std::vector<std::pair<int, std::string>> changes;  // option index, new description
     };
     const Step steps[] = {
-        {0, 10, {{0, "10% от хората"}}},  // the first showing
-        {0, 10, {}},                      // a tick shows the same again
-        {0, 10, {}},
-        {2, 5, {{0, ""}, {2, "5% от хората"}}},
-        {2, 5, {}},
-        {2, 100, {{2, "100% от хората"}}},           // a new share alone
-        {3, 100, {{2, ""}, {3, "100% от хората"}}},  // a new selection alone
-        {-1, 100, {{3, ""}}},
-        {-1, 40, {}},  // nothing selected: nothing to carry
-        {1, 40, {{1, "40% от хората"}}},
+        {0, 10, {"10%"}, {{0, "10% от хората"}}},  // the first showing
+        {0, 10, {}, {}},                           // a tick shows the same again
+        {0, 10, {}, {}},
+        {2, 5, {"5%"}, {{0, ""}, {2, "5% от хората"}}},
+        {2, 5, {}, {}},
+        {2, 100, {"100%"}, {{2, "100% от хората"}}},     // a new share alone
+        {3, 100, {}, {{2, ""}, {3, "100% от хората"}}},  // a new selection alone
+        {-1, 100, {}, {{3, ""}}},
+        {-1, 40, {"40%"}, {}},  // nothing selected: nothing to carry
+        {1, 40, {}, {{1, "40% от хората"}}},
+        {1, 0, {"0%"}, {{1, "0% от хората"}}},  // the range's first value is told too
     };
-    OptionDescriptions descriptions;
+    ShownShare shown;
     for (const Step& step : steps) {
         SCOPED_TRACE("option " + std::to_string(step.checked) + ", share " +
                      std::to_string(step.share));
+        std::vector<std::string> told;
         std::vector<std::pair<int, std::string>> changes;
-        const std::optional<std::size_t> selected =
-            step.checked < 0 ? std::nullopt
-                             : std::optional<std::size_t>(at("Option1", step.checked));
-        descriptions.show(selected, step.share, [&](std::size_t position, const std::string& text) {
-            const auto& entry = layout::kControls[position];
-            EXPECT_EQ(entry.kind, layout::ControlKind::OptionButton);
-            changes.emplace_back(entry.index, text);
-        });
+        shown.shown(
+            step.share,
+            [&](std::size_t position) {
+                EXPECT_EQ(layout::kControls[position].kind, layout::ControlKind::OptionButton);
+                return step.checked >= 0 && position == at("Option1", step.checked);
+            },
+            [&](const std::string& text) { told.push_back(text); },
+            [&](std::size_t position, const std::string& text) {
+                const auto& entry = layout::kControls[position];
+                EXPECT_EQ(entry.kind, layout::ControlKind::OptionButton);
+                changes.emplace_back(entry.index, text);
+            });
         std::sort(changes.begin(), changes.end());
+        EXPECT_EQ(told, step.told);
         EXPECT_EQ(changes, step.changes);
+    }
+}
+
+TEST(Descriptions, TheSlidersTextIsToldOnlyForANewValueWhoeverMovedIt) {
+    struct Step {
+        bool byUser;
+        int value;
+        std::vector<std::string> told;
+    };
+    const Step steps[] = {
+        {false, 10, {"10%"}}, {true, 37, {"37%"}},
+        {true, 37, {}},       {false, 10, {"10%"}},  // the tick puts it back
+        {false, 10, {}},      {true, 10, {}},
+    };
+    ShownShare shown;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.byUser ? "moved to " : "shown at ") +
+                     std::to_string(step.value));
+        std::vector<std::string> told;
+        const auto tell = [&](const std::string& text) { told.push_back(text); };
+        if (step.byUser) {
+            shown.sliderAt(step.value, tell);
+        } else {
+            shown.shown(
+                step.value, [](std::size_t) { return false; }, tell,
+                [](std::size_t, const std::string&) {});
+        }
+        EXPECT_EQ(told, step.told);
+    }
+}
+
+// ---- what the controls refuse ---------------------------------------------
+
+TEST(ControlChecks, AnOptionOutsideTheArrayIsError9AndAShareOutsideTheRangeError380) {
+    for (std::int16_t index = 0; index < 4; ++index) {
+        EXPECT_EQ(control_checks::optionPosition(index), at("Option1", index));
+    }
+    for (const std::int16_t index : {std::int16_t{-1}, std::int16_t{4}, std::int16_t{32767}}) {
+        SCOPED_TRACE(index);
+        try {
+            control_checks::optionPosition(index);
+            ADD_FAILURE() << "no error";
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), runtime_errors::kSubscriptOutOfRange);
+        }
+    }
+    for (const std::int32_t value : {0, 45, 100}) {
+        EXPECT_NO_THROW(control_checks::checkShare(value)) << value;
+    }
+    for (const std::int32_t value : {-1, 101, INT32_MIN}) {
+        SCOPED_TRACE(value);
+        try {
+            control_checks::checkShare(value);
+            ADD_FAILURE() << "no error";
+        } catch (const RuntimeError& error) {
+            EXPECT_EQ(error.number(), runtime_errors::kInvalidPropertyValue);
+        }
     }
 }
 

@@ -147,7 +147,7 @@ TEST(FailingWindowOperation, SelectOptionStopsLoadBeforeDisplay) {
         EXPECT_EQ(error.number(), 380);
     }
     EXPECT_EQ(controls.calls, std::vector<std::string>{"SelectOption(0)"});
-    EXPECT_EQ(logic.shares(), kLoadedShares);  // step 1 had run
+    EXPECT_EQ(logic.shares(), kLoadedShares);  // filled before the selection
 }
 
 TEST(FailingWindowOperation, DisplayFailurePassesThroughClickAndTick) {

@@ -106,15 +106,15 @@ std::string table() {
     bool first = true;
     for (const layout::ControlProperties& entry : layout::kControls) {
         const layout::PixelRect r = layout::windowPixelRect(entry);
+        const layout::PixelRect own = layout::rectInPixels(entry.rect);
         out += first ? "{" : ",{";
         first = false;
         out += "\"id\":" + jsonQuoted(layout::objectName(entry)) +
                ",\"kind\":" + jsonQuoted(layout::kindName(entry.kind)) +
                ",\"index\":" + number(entry.index) +
                ",\"rect\":" + list({r.left, r.top, r.width, r.height}) +
-               ",\"inFrame\":" + (inFrame(entry) ? "true" : "false") + ",\"containerRect\":" +
-               list({px(entry.rect.left), px(entry.rect.top), px(entry.rect.width),
-                     px(entry.rect.height)}) +
+               ",\"inFrame\":" + (inFrame(entry) ? "true" : "false") +
+               ",\"containerRect\":" + list({own.left, own.top, own.width, own.height}) +
                ",\"background\":" + rgbArray(entry.backColor) +
                ",\"text\":" + jsonQuoted(entry.text) +
                ",\"accessibleName\":" + jsonQuoted(layout::accessibleName(entry)) +
@@ -167,16 +167,16 @@ std::string peerHeader() {
         "height;\n  long back;\n  const char *text;\n  int visible, min, max, interval;\n};\n"
         "static const struct peer_control peer_controls[] = {\n";
     for (const layout::ControlProperties& c : layout::kControls) {
+        const layout::PixelRect own = layout::rectInPixels(c.rect);
         std::string kind(layout::kindName(c.kind));
         for (char& ch : kind) {
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         }
         out += "  {PEER_" + kind + ", " + number(c.index) + ", " + (inFrame(c) ? "1" : "0") + ", " +
-               number(px(c.rect.left)) + ", " + number(px(c.rect.top)) + ", " +
-               number(px(c.rect.width)) + ", " + number(px(c.rect.height)) + ", " +
-               std::to_string(rgbNumber(c.backColor)) + ", " + jsonQuoted(c.text) + ", " +
-               (c.visible ? "1" : "0") + ", " + number(c.minimum) + ", " + number(c.maximum) +
-               ", " + number(c.intervalMs) + "},\n";
+               number(own.left) + ", " + number(own.top) + ", " + number(own.width) + ", " +
+               number(own.height) + ", " + std::to_string(rgbNumber(c.backColor)) + ", " +
+               jsonQuoted(c.text) + ", " + (c.visible ? "1" : "0") + ", " + number(c.minimum) +
+               ", " + number(c.maximum) + ", " + number(c.intervalMs) + "},\n";
     }
     return out + "};\n#define PEER_CONTROL_COUNT " + std::to_string(layout::kControls.size()) +
            "\n";

@@ -1,26 +1,35 @@
-// The page against a bare page of the same size that shows the same texts in
-// the same font, with no script: the floor that any page with this text
-// sets. Both, and the single file beside them, are served from 127.0.0.1
-// and loaded in turn, each time in a fresh browser context (nothing
-// cached), in each engine: headless Chromium, headless Firefox (over
-// WebDriver BiDi) and WebKitGTK's MiniBrowser (over WebDriver, a new session
-// for each load; it needs a display). Prints a Markdown table for each
-// engine: time from navigation to the first paint, to the first contentful
-// paint and (the page only) to the first tick of its timer; and the size of
-// the page's files, plain and gzip.
+// The page against its markup floor: the built page with its scripts taken
+// out, so the same markup, style sheet, icon and manifest, which paints the
+// same window and runs nothing (made from the build at each run, so that it
+// follows the page); and against a bare page of the same size that shows the
+// same texts in the same font, with no script. The served page and the single
+// file, each beside its own floor, and the bare page are served from
+// 127.0.0.1 and loaded in turn, each time in a fresh browser context (nothing
+// cached), in each engine: headless Chromium, headless Firefox (over WebDriver
+// BiDi) and WebKitGTK's MiniBrowser (over WebDriver, a new session for each
+// load; it needs a display). Prints a Markdown table for each engine: time
+// from navigation to the first paint, to the first contentful paint and (the
+// pages with their scripts only) to the first tick of their timer, with the
+// ratios to each floor; and the size of the page's files, plain and gzip.
+//
+// Then the slow tablet: Chromium with its CPU 4 times slower and a network of
+// 150 ms round trip and 1.6 Mbit/s down (750 kbit/s up), the served page and
+// its markup floor in turn: the page's first tick, when the window answers,
+// against the floor's first paint.
 //
 // With --breakdown, it measures instead where each engine's first paint
 // goes: copies of both outputs with a part taken out (the icon, the scripts,
 // both), loaded in turns with the outputs as built and the bare page, each
 // with its navigation's milestones (the document read, parsed, loaded).
 //
-// node bench/web/page_bench.mjs [--rounds N] [--page DIR] [--single FILE]
-//                               [--engines chromium,firefox,webkit] [--breakdown]
+// node bench/web/page_bench.mjs [--rounds N] [--tablet-rounds N] [--page DIR]
+//                               [--single FILE] [--engines chromium,firefox,webkit]
+//                               [--breakdown]
 
 import {spawn} from 'node:child_process';
 import {createRequire} from 'node:module';
 import {existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
-import {tmpdir} from 'node:os';
+import {loadavg, tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {gzipSync} from 'node:zlib';
@@ -36,6 +45,7 @@ const option = (name, fallback) => {
   return at > 0 ? process.argv[at + 1] : fallback;
 };
 const rounds = Number(option('--rounds', '21'));
+const tabletRounds = Number(option('--tablet-rounds', '9'));
 const pageDir = option('--page', join(root, 'build', 'web', 'page'));
 const singleFile = option('--single', join(root, 'build', 'web', 'single', 'memory-types.html'));
 const engineNames = option('--engines', 'chromium,firefox,webkit').split(',');
@@ -195,46 +205,141 @@ const cell = (values) => values.length === 0 ? '–' :
   `${median(values).toFixed(1)} (${Math.min(...values).toFixed(1)}–` +
   `${Math.max(...values).toFixed(1)})`;
 
-// Loads the three pages in `engine` in turns, and prints its table.
+// What each engine must come within against its markup floor: the ratio of
+// the first contentful paints, or, for WebKit, whose paint times are whole
+// milliseconds, the one step of them.
+const floorLimits = {Chromium: {ratio: 1.05, step: 0}, Firefox: {ratio: 1.05, step: 0},
+  WebKitGTK: {ratio: 1.10, step: 1}};
+
+// Loads the pages in `engine` in turns, and prints its table.
 async function bench(engine, urls) {
-  const results = {page: [], bare: [], single: []};
+  const kinds = Object.keys(urls);
+  const results = Object.fromEntries(kinds.map((kind) => [kind, []]));
+  const ticks = (kind) => kind === 'page' || kind === 'single';
   // One warm-up of each, then in turns whose order changes every round, so
   // that none always goes first.
-  const kinds = Object.keys(urls);
-  for (const which of kinds) await engine.measure(urls[which], which !== 'bare');
+  for (const which of kinds) await engine.measure(urls[which], ticks(which));
   for (let round = 0; round < rounds; ++round) {
     const order = kinds.map((_, i) => kinds[(i + round) % kinds.length]);
     if (round % 2) order.reverse();
     for (const which of order) {
-      results[which].push(await engine.measure(urls[which], which !== 'bare'));
+      results[which].push(await engine.measure(urls[which], ticks(which)));
     }
   }
 
   const column = (which, key) => results[which].map((r) => r[key]).filter((v) => v !== undefined && v !== null);
   console.log(`${engine.name}: ${await engine.version()}, ${rounds} loads of each, alternating; ` +
     'milliseconds from navigation, median (minimum–maximum).\n');
-  const ratio = (which, key) => {
-    const bare = column('bare', key);
-    return bare.length && column(which, key).length ?
-      (median(column(which, key)) / median(bare)).toFixed(2) : '–';
+  const ratio = (which, against, key) => {
+    const reference = column(against, key);
+    return reference.length && column(which, key).length ?
+      (median(column(which, key)) / median(reference)).toFixed(2) : '–';
   };
-  console.log('| | the served page | the single file | bare page | served / bare | ' +
-    'single / bare |');
-  console.log('|---|---|---|---|---|---|');
+  console.log('| | the served page | its markup floor | the single file | its markup floor | ' +
+    'bare page | served / floor | single / floor | served / bare | single / bare |');
+  console.log('|---|---|---|---|---|---|---|---|---|---|');
   for (const [label, key] of [['first paint', 'firstPaint'],
     ['first contentful paint', 'firstContentfulPaint'], ['first tick', 'firstTick']]) {
-    console.log(`| ${label} | ${cell(column('page', key))} | ${cell(column('single', key))} | ` +
-      `${cell(column('bare', key))} | ${ratio('page', key)} | ${ratio('single', key)} |`);
+    console.log(`| ${label} | ${cell(column('page', key))} | ${cell(column('floor', key))} | ` +
+      `${cell(column('single', key))} | ${cell(column('singleFloor', key))} | ` +
+      `${cell(column('bare', key))} | ${ratio('page', 'floor', key)} | ` +
+      `${ratio('single', 'singleFloor', key)} | ${ratio('page', 'bare', key)} | ` +
+      `${ratio('single', 'bare', key)} |`);
   }
   console.log('');
+  const limit = floorLimits[engine.name];
+  for (const [which, against, name] of [['page', 'floor', 'served page'],
+    ['single', 'singleFloor', 'single file']]) {
+    const page = median(column(which, 'firstContentfulPaint'));
+    const floor = median(column(against, 'firstContentfulPaint'));
+    const within = page / floor <= limit.ratio || page - floor <= limit.step;
+    console.log(`${engine.name}, ${name}: first contentful paint ×${(page / floor).toFixed(3)} ` +
+      `its markup floor's (${page.toFixed(1)} against ${floor.toFixed(1)} ms), ` +
+      `${within ? 'within' : 'NOT within'} ≤ ${limit.ratio.toFixed(2)}` +
+      `${limit.step ? ` or ${limit.step} ms` : ''}.`);
+  }
+  console.log('');
+}
+
+// The slow tablet, as Chromium emulates it.
+const slowTablet = {
+  name: 'slow tablet (Chromium: CPU 4× slower, 150 ms round trip, 1.6 Mbit/s down, ' +
+    '750 kbit/s up)',
+  cpu: 4,
+  network: {latency: 150, download: 1.6e6 / 8, upload: 750e3 / 8},
+};
+
+// The served page and its markup floor in turns under the slow tablet's
+// profile, each load in a fresh context: the page's first tick against the
+// floor's first contentful paint.
+async function benchSlowTablet(browser, urls) {
+  const load = async (url, tick) => {
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setViewport({width: 800, height: 600});
+      await page.emulateCPUThrottling(slowTablet.cpu);
+      await page.emulateNetworkConditions(slowTablet.network);
+      await page.evaluateOnNewDocument(noteFirstTick);
+      await page.goto(url, {waitUntil: 'load', timeout: 60000});
+      await page.waitForFunction((waitTick) => {
+        const painted = performance.getEntriesByName('first-contentful-paint').length > 0;
+        return painted && (!waitTick || window.firstTickAt !== undefined);
+      }, {polling: 'raf', timeout: 60000}, tick);
+      return await page.evaluate(readPaints);
+    } finally {
+      await context.close();
+    }
+  };
+  const kinds = ['page', 'floor'];
+  const results = {page: [], floor: []};
+  for (const kind of kinds) await load(urls[kind], kind === 'page');
+  for (let round = 0; round < tabletRounds; ++round) {
+    const order = round % 2 ? [...kinds].reverse() : kinds;
+    for (const kind of order) results[kind].push(await load(urls[kind], kind === 'page'));
+  }
+  const column = (kind, key) => results[kind].map((r) => r[key]).filter((v) => v !== undefined && v !== null);
+  const floorPaint = median(column('floor', 'firstContentfulPaint'));
+  console.log(`${slowTablet.name}: ${await browser.version()}, ${tabletRounds} loads of each, ` +
+    'alternating; milliseconds from navigation, median (minimum–maximum).\n');
+  console.log('| | the served page | its markup floor | / the floor\'s first contentful paint |');
+  console.log('|---|---|---|---|');
+  for (const [label, key] of [['first contentful paint', 'firstContentfulPaint'],
+    ['first tick', 'firstTick']]) {
+    const values = column('page', key);
+    const spread = values.length ?
+      ` (${(Math.min(...values) / floorPaint).toFixed(2)}–` +
+      `${(Math.max(...values) / floorPaint).toFixed(2)})` : '';
+    console.log(`| ${label} | ${cell(values)} | ${cell(column('floor', key))} | ` +
+      `${values.length ? (median(values) / floorPaint).toFixed(2) + spread : '–'} |`);
+  }
+  const tick = median(column('page', 'firstTick'));
+  console.log(`\nSlow tablet: the first tick at ×${(tick / floorPaint).toFixed(2)} the markup ` +
+    `floor's first paint (${tick.toFixed(0)} against ${floorPaint.toFixed(0)} ms), ` +
+    `${tick / floorPaint <= 3.3 ? 'within' : 'NOT within'} ≤ 3.3.\n`);
 }
 
 // The copies that --breakdown loads beside the outputs: each output with its
 // icon, its scripts or both taken out. None of them is a page to ship: they
 // show what each part costs the first paint.
+const withoutIcon = (html) => html.replace(/<link rel="icon"[^>]*>\n/, '');
+const withoutScripts = (html) => html.replace(/<script[^>]*>.*?<\/script>\n?/gs, '');
+
+// The markup floors, from the outputs as built: the served page's folder with
+// its index.html, and the single file, each without its scripts.
+function writeMarkupFloors(folder) {
+  mkdirSync(join(folder, 'floor'));
+  for (const file of readdirSync(pageDir)) {
+    const data = readFileSync(join(pageDir, file));
+    writeFileSync(join(folder, 'floor', file),
+        file === 'index.html' ? withoutScripts(data.toString('utf8')) : data);
+  }
+  writeFileSync(join(folder, 'floor-single.html'),
+      withoutScripts(readFileSync(singleFile, 'utf8')));
+  return {floor: 'floor/', singleFloor: 'floor-single.html'};
+}
+
 function writeBreakdownPages(folder) {
-  const withoutIcon = (html) => html.replace(/<link rel="icon"[^>]*>\n/, '');
-  const withoutScripts = (html) => html.replace(/<script[^>]*>.*?<\/script>\n?/gs, '');
   const pages = {};
   const single = readFileSync(singleFile, 'utf8');
   const served = readFileSync(join(pageDir, 'index.html'), 'utf8');
@@ -301,6 +406,9 @@ async function startEngine(name) {
   return `no engine called ${name}`;
 }
 
+// The machine is shared: its load goes with the figures.
+const load = () => loadavg().map((value) => value.toFixed(1)).join('/');
+const loadBefore = load();
 const bareDir = mkdtempSync(join(tmpdir(), 'memory-types-bare-'));
 const browser = await launch();
 const pageServer = await serve(pageDir);
@@ -309,10 +417,13 @@ const singleServer = await serve(dirname(singleFile));
 try {
   await writeBarePage(browser, pageServer.url, bareDir);
   await browser.close();
+  const floors = writeMarkupFloors(bareDir);
   const urls = {
     page: pageServer.url,
-    bare: bareServer.url,
+    floor: bareServer.url + floors.floor,
     single: singleServer.url + singleFile.split('/').pop(),
+    singleFloor: bareServer.url + floors.singleFloor,
+    bare: bareServer.url,
   };
   // `measure(engine)` in each engine that starts here, one after another.
   const inEachEngine = async (measure) => {
@@ -336,6 +447,14 @@ try {
     await inEachEngine((engine) => breakdown(engine, breakdownUrls));
   } else {
     await inEachEngine((engine) => bench(engine, urls));
+    if (engineNames.includes('chromium') && tabletRounds > 0) {
+      const tablet = await launch();
+      try {
+        await benchSlowTablet(tablet, urls);
+      } finally {
+        await tablet.close();
+      }
+    }
 
     console.log('| file | bytes | gzip -9 |');
     console.log('|---|---|---|');
@@ -355,6 +474,7 @@ try {
     const bare = readFileSync(join(bareDir, 'index.html'));
     console.log(`| the bare page | ${bare.length} | ${gzipSync(bare, {level: 9}).length} |`);
   }
+  console.log(`\nLoad average (1, 5, 15 min): ${loadBefore} at the start, ${load()} at the end.`);
 } finally {
   await browser.close();
   await pageServer.close();

@@ -3,7 +3,7 @@
 A Desktop is an Xvfb server at 96 dpi with a D-Bus session (unless asked
 for none) and a window manager (openbox). Everything it starts it also ends,
 on failure too.
-Run with Debian's /usr/bin/python3, which has PIL and pyatspi.
+Run with Debian's /usr/bin/python3, which has PIL, pyatspi and psutil.
 """
 
 import json
@@ -17,6 +17,7 @@ import tempfile
 import time
 import unittest
 
+import psutil
 from PIL import Image
 
 
@@ -239,10 +240,15 @@ class Desktop:
     def stop(self, process):
         self._end(process)
 
-    def wait_window(self, pid=None, name=None, timeout=60, size=None):
+    def wait_window(self, pid=None, name=None, timeout=60, size=None, process=None):
         """The id of a mapped top-level window of `pid` (or with `name`), and
-        with a client area of `size` (width, height) where one is given."""
+        with a client area of `size` (width, height) where one is given.
+        With `process`, the one started for it, an end of that process
+        before the window comes fails at once."""
         def search():
+            if process is not None and process.poll() is not None:
+                raise HarnessError(f"{' '.join(process.args)[:200]} ended with status "
+                                   f"{process.returncode} before a window of {pid or name} came")
             argv = ["xdotool", "search", "--onlyvisible"]
             argv += ["--pid", str(pid)] if pid is not None else ["--name", name]
             out = subprocess.run(argv, env=self.env, capture_output=True, text=True).stdout
@@ -269,13 +275,13 @@ class Desktop:
             if each is None:
                 continue
             try:
-                with open(f"/proc/{each}/stat") as stat:
-                    state = stat.read().rsplit(")", 1)[1].split()[0]
+                state = psutil.Process(each).status()
+                # The kernel function it sleeps in, which psutil does not read.
                 with open(f"/proc/{each}/wchan") as wchan:
                     waits = wchan.read()
-                seen.append(f"{who} {each}: state {state}, waiting in {waits or '-'}, "
-                            f"CPU {self.cpu_time(each)} ticks")
-            except OSError:
+                seen.append(f"{who} {each}: {state}, waiting in {waits or '-'}, "
+                            f"CPU {self.cpu_time(each):.2f} s")
+            except (OSError, psutil.NoSuchProcess):
                 seen.append(f"{who} {each}: gone")
         argv = ["xdotool", "search"] + (["--pid", str(pid)] if pid is not None else
                                         ["--name", name])
@@ -362,27 +368,13 @@ class Desktop:
     def running(executable):
         """The pids of live processes whose executable is `executable`."""
         target = os.path.realpath(executable)
-        pids = []
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                if os.readlink(f"/proc/{entry}/exe") != target:
-                    continue
-                with open(f"/proc/{entry}/stat") as stat:
-                    # A zombie has ended; only its parent has not reaped it yet.
-                    if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
-                        continue
-            except OSError:
-                continue
-            pids.append(int(entry))
-        return pids
+        return [each["pid"] for each in processes("exe") if each["exe"] == target]
 
     @staticmethod
     def cpu_time(pid):
-        with open(f"/proc/{pid}/stat") as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-        return int(fields[11]) + int(fields[12])  # utime + stime, in clock ticks
+        """The CPU time that `pid` has used, in seconds."""
+        times = psutil.Process(pid).cpu_times()
+        return times.user + times.system
 
     def wait_idle(self, pid, quiet=0.3, timeout=60, desktop=False):
         """Waits until `pid` has used no CPU for `quiet` seconds: it has
@@ -396,7 +388,7 @@ class Desktop:
             for each in pids:
                 try:
                     total += self.cpu_time(each)
-                except OSError:
+                except psutil.NoSuchProcess:
                     pass  # ended since
             return total, len(pids)
 
@@ -410,17 +402,7 @@ class Desktop:
         """Every process of the desktop's own sessions: what it started and
         what those started in turn."""
         sessions = {process.pid for process in self._processes}
-        found = []
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    if int(stat.read().rsplit(")", 1)[1].split()[3]) in sessions:
-                        found.append(int(entry))
-            except OSError:
-                continue
-        return found
+        return [each["pid"] for each in processes("session") if each["session"] in sessions]
 
     def screen_reader(self):
         """The accessibility tree of this desktop, as a screen reader reads it."""
@@ -475,31 +457,36 @@ class Wine:
         return processes_with(f"WINEPREFIX={self.prefix}", executable="wine")
 
 
+def processes(*attributes):
+    """Every live process other than this one, as a dict of its "pid" and
+    `attributes`: psutil's names ("exe", "environ", "cmdline", ...) or
+    "session", the id of its session; None where it is not ours to read. A
+    zombie has ended, only its parent has not reaped it yet: it is left out."""
+    wanted = [name for name in attributes if name != "session"]
+    found = []
+    for process in psutil.process_iter(["pid", "status", *wanted]):
+        info = process.info
+        if info["status"] == psutil.STATUS_ZOMBIE or info["pid"] == os.getpid():
+            continue
+        if "session" in attributes:
+            try:
+                info["session"] = os.getsid(info["pid"])
+            except OSError:
+                continue  # ended since
+        found.append(info)
+    return found
+
+
 def processes_with(variable, executable=""):
     """(pid, command line) of every live process other than this one whose
     environment holds `variable` ("NAME=value") and whose executable's name
     starts with `executable`: what a run with that value started, however
     far it went from the run's own session."""
-    needle = variable.encode()
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
-                    continue
-            if executable and not os.path.basename(
-                    os.readlink(f"/proc/{entry}/exe")).startswith(executable):
-                continue
-            with open(f"/proc/{entry}/environ", "rb") as environ:
-                if needle not in environ.read().split(b"\0"):
-                    continue
-            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
-                found.append((int(entry), cmdline.read().replace(b"\0", b" ").decode()))
-        except OSError:
-            continue
-    return found
+    name, value = variable.split("=", 1)
+    return [(each["pid"], " ".join(each["cmdline"] or []))
+            for each in processes("exe", "environ", "cmdline")
+            if os.path.basename(each["exe"] or "").startswith(executable)
+            and (each["environ"] or {}).get(name) == value]
 
 
 class ScreenReader:

@@ -178,7 +178,7 @@ class ScreenReaderView(LinuxReading, WindowChecks, DesktopTestCase):
     def test_tree_reads_top_to_bottom_in_bulgarian(self):
         window = self.window()
         self.assertEqual(window.getRoleName(), "frame")
-        self.assertTrue(window.name.endswith(facts.TITLE_END), window.name)
+        self.assertEqual(window.name, facts.TITLE)
         self.assertEqual([(child.getRoleName(), child.name) for child in window], READING_ORDER,
                          "the window's children in reading order, the hidden box not among them")
         frame = window[1]

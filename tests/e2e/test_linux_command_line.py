@@ -58,7 +58,7 @@ class CommandLine(DesktopTestCase):
         through the window manager and returns what it saw."""
         process = self.desktop.start([PROGRAM, *arguments])
         try:
-            wid = self.desktop.wait_window(pid=process.pid)
+            wid = self.desktop.wait_window(pid=process.pid, process=process)
             wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=30,
                        what="the window at its size")
             seen = {
@@ -126,7 +126,7 @@ class CommandLine(DesktopTestCase):
                                                       "detect_leaks=0"]))}
         process = self.desktop.start([*prefix, PROGRAM], env=env)
         try:
-            wid = self.desktop.wait_window(name=facts.TITLE_END, timeout=30)
+            wid = self.desktop.wait_window(name=facts.TITLE_END, timeout=30, process=process)
             wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=30,
                        what="the window at its size")
             x, y, _, _ = self.desktop.geometry(wid)

@@ -5,6 +5,7 @@ Every text must read at 4.5 : 1 or more on what is behind it, measured on a
 screenshot, while the layout's own backgrounds stay as they are.
 """
 
+import glob
 import os
 import sys
 
@@ -18,6 +19,8 @@ from window_checks import colour_at  # noqa: E402
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
 SHOTS = os.environ.get("MEMORY_TYPES_SHOTS", os.path.join(os.getcwd(), "screenshots"))
 DARK = {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}
+# The plug-in that QT_QPA_PLATFORMTHEME=gtk3 loads, from qt6-gtk-platformtheme.
+THEME_PLUGIN = "/usr/lib/*/qt6/plugins/platformthemes/libqgtk3.so"
 
 
 def text_box_background(shot):
@@ -35,21 +38,23 @@ class LinuxDarkTheme(DesktopTestCase):
         wait_until(lambda: self.desktop.geometry(wid)[2:] == facts.CLIENT_SIZE, timeout=30,
                    what="the window at its size")
         # The text box keeps the theme's own colours: dark once the theme
-        # has reached the window, and once the window has painted, which its
-        # label's own colour shows (a window not yet drawn is black too).
+        # has reached the window, and once the window has painted (a window
+        # not yet drawn is all black, the text box too).
         shots = []
-        label_x, label_y, _, _ = facts.LABEL
 
         def themed():
             shots[:] = [self.desktop.client_shot(wid)]
-            painted = colour_at(shots[0], (label_x + 3, label_y + 3)) == facts.LABEL_RGB
+            painted = len(shots[0].getcolors(1 << 16) or ()) > 2
             return painted and contrast.luminance(text_box_background(shots[0])) < 0.1
         try:
             wait_until(themed, timeout=30, what="the text box in the dark theme's colours")
         except HarnessError:
             background = text_box_background(shots[0])
-            self.skipTest(f"the dark theme did not reach the window (its text box stays "
-                            f"{background}): is qt6-gtk-platformtheme installed?")
+            if not glob.glob(THEME_PLUGIN):
+                self.skipTest(f"no GTK platform theme for Qt ({THEME_PLUGIN}): is "
+                              f"qt6-gtk-platformtheme installed?")
+            self.fail(f"the dark theme did not reach the window: its text box stays "
+                      f"{background}, with Qt's GTK platform theme installed")
         os.makedirs(SHOTS, exist_ok=True)
         shots[0].save(os.path.join(SHOTS, "linux-dark-theme.png"))
 

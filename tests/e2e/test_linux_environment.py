@@ -1,8 +1,10 @@
 """The real Linux program where its environment lacks something that a
-desktop session gives it: a session bus, a display, fonts.
+desktop session gives it: a session bus, a run-time folder, a display, fonts.
 
 Without a session bus it starts none (D-Bus would start one through the X
-server, which outlives the program) and writes nothing; without a display it
+server, which outlives the program) and writes nothing; without a run-time
+folder it says nothing of it and leaves nothing behind, closed or ended by a
+signal; without a display it
 says so in one line and ends with status 1; without a font that has the
 window's letters it still opens, and says on standard error why they are
 boxes.
@@ -91,6 +93,63 @@ class WithoutASessionBus(DesktopTestCase):
                 os.kill(pid, signal.SIGTERM)
             except ProcessLookupError:
                 pass
+
+
+class WithoutARuntimeFolder(DesktopTestCase):
+    """No XDG_RUNTIME_DIR, as under cron or a plain ssh -X."""
+    session_bus = False
+
+    def run_traced(self, end):
+        """Runs the program under strace with no XDG_RUNTIME_DIR, ends it with
+        end(process, wid, pid), and returns its standard error, the files it
+        wrote outside its home's toolkit caches, and what its temporary
+        folder holds afterwards."""
+        work = tempfile.mkdtemp(prefix="memory-types-no-runtime-")
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        home = os.path.join(work, "home")
+        temporary = os.path.join(work, "tmp")
+        os.makedirs(home)
+        os.makedirs(temporary)
+        log = os.path.join(work, "strace.log")
+        env = {"HOME": home, "TMPDIR": temporary, "XDG_CACHE_HOME": "", "XDG_CONFIG_HOME": "",
+               "XDG_DATA_HOME": "",
+               "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                      "detect_leaks=0"]))}
+        self.addCleanup(WithoutASessionBus.end_what_outlived, f"HOME={home}")
+        stderr_path = os.path.join(work, "stderr.txt")
+        with open(stderr_path, "w") as stderr:
+            process = self.desktop.start(
+                ["env", "-u", "XDG_RUNTIME_DIR", "strace", "-f", "-qq", "-y", "-s", "256", "-o",
+                 log, "-e", "trace=%file,write,pwrite64,writev", PROGRAM], env=env, stderr=stderr)
+        try:
+            wid = self.desktop.wait_window(name=facts.TITLE_END, timeout=30)
+            traced = [pid for pid in self.desktop.running(PROGRAM) if session(pid) == process.pid]
+            self.assertEqual(len(traced), 1, "the program under strace")
+            self.desktop.wait_idle(traced[0])
+            end(process, wid, traced[0])
+            wait_until(lambda: traced[0] not in self.desktop.running(PROGRAM), timeout=CLOSE_LIMIT,
+                       what="the program ended")
+            process.wait(timeout=CLOSE_LIMIT)
+        finally:
+            self.desktop.stop(process)
+        with open(stderr_path, errors="replace") as said:
+            text = said.read()
+        allowed = [root for root, _ in toolkit_caches(home)] + [temporary]
+        outside = sorted({path for path in file_writes(log) if not any(
+            path == root or path.startswith(root.rstrip("/") + "/") for root in allowed)})
+        return text, outside, sorted(os.listdir(temporary))
+
+    def check_nothing_left(self, end):
+        said, outside, left = self.run_traced(end)
+        self.assertNotIn("XDG_RUNTIME_DIR", said, "standard error")
+        self.assertEqual(outside, [], "files created or written outside the temporary folder")
+        self.assertEqual(left, [], "left in the temporary folder")
+
+    def test_closed_it_says_nothing_of_it_and_leaves_nothing(self):
+        self.check_nothing_left(lambda process, wid, pid: self.desktop.close_window(wid))
+
+    def test_ended_by_a_signal_it_leaves_nothing(self):
+        self.check_nothing_left(lambda process, wid, pid: os.kill(pid, signal.SIGTERM))
 
 
 def unserved_display():

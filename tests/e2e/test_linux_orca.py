@@ -41,7 +41,7 @@ SILENT_FOCUS = re.compile(
 
 TEXT_NAME = "Описание на четирите типа и задание на проекта"
 SLIDER_NAME = "Дял на избрания тип, в проценти"
-TITLE = re.compile(r"www\..* " + re.escape(facts.TITLE_END) + r" frame\.")
+TITLE = re.compile(re.escape(facts.TITLE) + r" frame\.")
 
 # Generous limits: only a screen reader or a program that is stuck reaches them.
 LOCK_WAIT = 240

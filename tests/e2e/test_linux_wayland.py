@@ -243,8 +243,13 @@ class WaylandWindow(unittest.TestCase):
                       f"program does not read its events: {self.since(error.since, 30)}")
 
     def keep_log_on_failure(self):
+        # The outcome's own flag reads as a success inside a cleanup: the
+        # result's list of what failed says whether this test did.
         outcome = getattr(self, "_outcome", None)
-        if outcome is not None and not outcome.success:
+        failed = outcome is not None and any(
+            test is self or getattr(test, "test_case", None) is self
+            for test, _ in outcome.result.failures + outcome.result.errors)
+        if failed:
             os.makedirs(SHOTS, exist_ok=True)
             kept = os.path.join(SHOTS, f"linux-wayland-{self._testMethodName}-protocol.log")
             shutil.copyfile(self.stderr_path, kept)

@@ -38,12 +38,38 @@ class LinuxWindow(WindowLook, DesktopTestCase):
     def test_window_size_title_and_fixed_size_hints(self):
         self.assertEqual(self.desktop.geometry(self.wid)[2:], facts.CLIENT_SIZE)
         name = self.desktop.xprop(self.wid, "_NET_WM_NAME")
-        self.assertTrue(name.strip().endswith(f'{facts.TITLE_END}"'), name)
+        self.assertEqual(name.strip(), f'_NET_WM_NAME(UTF8_STRING) = "{facts.TITLE}"')
         hints = self.desktop.xprop(self.wid, "WM_NORMAL_HINTS")
         self.assertIn("minimum size: 461 by 345", hints)
         self.assertIn("maximum size: 461 by 345", hints)
         actions = self.desktop.xprop(self.wid, "_NET_WM_ALLOWED_ACTIONS")
         self.assertNotIn("MAXIMIZE", actions)
+
+    def test_window_stands_at_the_work_area_s_centre(self):
+        # A second copy: the window manager itself puts the first window of
+        # an empty screen in the middle, but one that asks for no place of
+        # its own away from a window already there.
+        second = self.desktop.start([PROGRAM])
+        self.addCleanup(self.desktop.stop, second)
+        wid = self.desktop.wait_window(pid=second.pid)
+        self.desktop.wait_framed(wid)
+        x, y, width, height = self.desktop.geometry(wid)
+        extents = self.desktop.xprop(wid, "_NET_FRAME_EXTENTS").split("=")[1]
+        left, right, top, bottom = (int(part) for part in extents.split(","))
+        area = self.desktop.run(["xprop", "-root", "_NET_WORKAREA"]).split("=")[1]
+        area_x, area_y, area_width, area_height = (int(part) for part in area.split(",")[:4])
+        # The program places itself before the window manager frames it, so
+        # it centres its own client size: the frame may shift it by half the
+        # difference of its opposite edges, and by a pixel of rounding.
+        for what, frame_centre, area_centre, slack in (
+                ("across", x - left + (left + width + right) / 2, area_x + area_width / 2,
+                 abs(left - right) / 2 + 1),
+                ("down", y - top + (top + height + bottom) / 2, area_y + area_height / 2,
+                 abs(top - bottom) / 2 + 1)):
+            with self.subTest(what):
+                self.assertLessEqual(abs(frame_centre - area_centre), slack,
+                                     f"the window's frame centred at {frame_centre}, the work "
+                                     f"area's centre at {area_centre}")
 
     def test_dragging_the_frame_does_not_resize_the_window(self):
         self.check_frame_drags_leave_the_size(self.wid)

@@ -69,9 +69,10 @@ def squished(guid):
 
 
 def version_block(path):
-    """ProductName, CompanyName and the product version of an executable,
-    read from Linux by exiftool."""
-    out = subprocess.run(["exiftool", "-s", "-s", "-s", "-f", "-ProductName", "-CompanyName",
+    """InternalName (the program's name, without the file's ending),
+    CompanyName and the product version of an executable, read from Linux by
+    exiftool."""
+    out = subprocess.run(["exiftool", "-s", "-s", "-s", "-f", "-InternalName", "-CompanyName",
                           "-ProductVersionNumber", path], capture_output=True, text=True,
                          check=True).stdout.splitlines()
     return {"name": out[0], "publisher": out[1], "version": out[2]}

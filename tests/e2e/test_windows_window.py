@@ -155,7 +155,7 @@ class WindowsWindow(WindowChecks, DesktopTestCase):
         read = self.wine.read()
         view = self.view(wid, read)
         self.assertEqual(tuple(view.window["client"]), facts.CLIENT_SIZE)
-        self.assertTrue(view.window["caption"].endswith(" " + facts.TITLE_END))
+        self.assertEqual(view.window["caption"], facts.TITLE)
         style = view.window["style"]
         self.assertFalse(style & WS_THICKFRAME, "a sizing frame")
         self.assertFalse(style & WS_MAXIMIZEBOX, "a maximise box")

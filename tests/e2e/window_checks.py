@@ -21,7 +21,7 @@ import tempfile
 import time
 
 import window_facts as facts
-from harness import HarnessError, frame_edge_drags, slider_thumb, wait_until
+from harness import HarnessError, frame_edge_drags, processes, slider_thumb, wait_until
 from random_input import burst
 
 PROGRAM = os.environ.get("MEMORY_TYPES_PROGRAM", "memory-types")
@@ -327,18 +327,7 @@ class WindowChecks(WindowLook, abc.ABC):
 
 def session_members(session):
     """Live processes in the session that a started program leads."""
-    members = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[3]) == session and fields[0] != "Z":
-            members.append(int(entry))
-    return members
+    return [each["pid"] for each in processes("session") if each["session"] == session]
 
 
 class LinuxReading:

@@ -15,7 +15,9 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "r
 _CONTROLS = {control["id"]: control for control in REFERENCE["controls"]}
 
 CLIENT_SIZE = (REFERENCE["client"]["width"], REFERENCE["client"]["height"])
-TITLE_END = "Философия - Психология, запомняне"
+TITLE_END = REFERENCE["titleAfterAddress"]
+# The whole title: the web-site address that the build sets, then the words.
+TITLE = f"{os.environ.get('MEMORY_TYPES_CAPTION_ADDRESS', 'www.example.org')} {TITLE_END}"
 CAPTIONS = [
     "Бавно запомня, бързо забравя",
     "Бавно запомня, бавно забравя",

@@ -8,11 +8,15 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStyle>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+#include <QVariant>
 #include <map>
 #include <memory>
 #include <string>
@@ -195,28 +199,36 @@ TEST_F(Window, EveryTextReadsUnderEachThemeItFollowsWhileRunning) {
                       (layout::Rgb{static_cast<std::uint8_t>(expected->background.red),
                                    static_cast<std::uint8_t>(expected->background.green),
                                    static_cast<std::uint8_t>(expected->background.blue)}));
-            EXPECT_GE(drawn.contrast, layout::kTextContrast);
+            EXPECT_GE(drawn.contrast, readable_colours::kTextContrast);
+            // The theme's own text colour where it reads there, else black:
+            // a window that kept the colours of the theme before still
+            // reads, but in the wrong colour.
+            const layout::Rgb background{static_cast<std::uint8_t>(expected->background.red),
+                                         static_cast<std::uint8_t>(expected->background.green),
+                                         static_cast<std::uint8_t>(expected->background.blue)};
+            EXPECT_EQ(rgbOf(drawn.text),
+                      readable_colours::readableText(background, rgbOf(theme.windowText.rgb())));
         }
         // The frame's edge shows where the frame is (WCAG 1.4.11).
         auto* frame = find<QWidget>("Frame1");
         const QImage edge = frame->grab(QRect(0, 60, 1, 1)).toImage();
-        EXPECT_GE(
-            layout::contrastRatio(rgbOf(edge.pixel(0, 0)),
-                                  rgbOf(frame->grab(QRect(8, 106, 1, 1)).toImage().pixel(0, 0))),
-            layout::kControlContrast);
+        EXPECT_GE(readable_colours::contrastRatio(
+                      rgbOf(edge.pixel(0, 0)),
+                      rgbOf(frame->grab(QRect(8, 106, 1, 1)).toImage().pixel(0, 0))),
+                  readable_colours::kControlContrast);
         // And under Fusion the text box's, which Fusion draws in a colour of
         // the palette's.
         if (form->style()->name().compare("fusion", Qt::CaseInsensitive) == 0) {
-            EXPECT_GE(
-                layout::contrastRatio(rgbOf(box->grab(QRect(0, 40, 1, 1)).toImage().pixel(0, 0)),
-                                      rgbOf(form->grab(QRect(box->x() - 2, box->y() + 40, 1, 1))
-                                                .toImage()
-                                                .pixel(0, 0))),
-                layout::kControlContrast)
+            EXPECT_GE(readable_colours::contrastRatio(
+                          rgbOf(box->grab(QRect(0, 40, 1, 1)).toImage().pixel(0, 0)),
+                          rgbOf(form->grab(QRect(box->x() - 2, box->y() + 40, 1, 1))
+                                    .toImage()
+                                    .pixel(0, 0))),
+                      readable_colours::kControlContrast)
                 << "text box's edge";
         }
         EXPECT_EQ(box->palette().color(QPalette::Text), theme.text);
-        EXPECT_GE(drawnText(box, QRect(4, 4, 420, 110)).contrast, layout::kTextContrast);
+        EXPECT_GE(drawnText(box, QRect(4, 4, 420, 110)).contrast, readable_colours::kTextContrast);
     }
 }
 
@@ -237,7 +249,8 @@ TEST_F(Window, RingsGrooveHandleAndEdgeShowUnderFusion) {
         for (int i = 1; i < length && seen < 2; ++i) {
             const QRgb pixel = image.pixel(from + i * step);
             if (pixel != start || seen > 0) {
-                strongest = std::max(strongest, layout::contrastRatio(rgbOf(pixel), rgbOf(start)));
+                strongest = std::max(strongest,
+                                     readable_colours::contrastRatio(rgbOf(pixel), rgbOf(start)));
                 ++seen;
             }
         }
@@ -248,25 +261,25 @@ TEST_F(Window, RingsGrooveHandleAndEdgeShowUnderFusion) {
         // Along the middle of the row, from its left end into the ring.
         const QImage row = option(index)->grab().toImage();
         EXPECT_GE(firstEdge(row, QPoint(0, row.height() / 2), QPoint(1, 0), 16),
-                  layout::kControlContrast);
+                  readable_colours::kControlContrast);
     }
     // Down through the groove right of the handle, and across the handle's
     // left side, from the window's colour.
     const QImage shown = form->grab().toImage();
     const QRect bar = slider()->geometry();
     EXPECT_GE(firstEdge(shown, QPoint(bar.left() + 300, bar.top() - 2), QPoint(0, 1), 12),
-              layout::kControlContrast)
+              readable_colours::kControlContrast)
         << "groove";
     EXPECT_GE(firstEdge(shown, QPoint(bar.left() + 30, bar.top() + 5), QPoint(1, 0), 40),
-              layout::kControlContrast)
+              readable_colours::kControlContrast)
         << "handle";
     const QRect frame = find<QWidget>("Frame1")->geometry();
     EXPECT_GE(firstEdge(shown, QPoint(frame.left() - 3, frame.top() + 60), QPoint(1, 0), 6),
-              layout::kControlContrast)
+              readable_colours::kControlContrast)
         << "frame";
     const QRect box = find<QWidget>("Text1_0")->geometry();
     EXPECT_GE(firstEdge(shown, QPoint(box.left() - 3, box.top() + 40), QPoint(1, 0), 6),
-              layout::kControlContrast)
+              readable_colours::kControlContrast)
         << "text box";
 }
 
@@ -302,12 +315,12 @@ TEST_F(Window, KeyboardFocusOnEachOptionShowsUnderFusion) {
             for (int x = kCaption; x < focused.width(); ++x) {
                 const QRgb before = unfocused[static_cast<std::size_t>(index)].pixel(x, y);
                 if (rgbOf(before) == row && focused.pixel(x, y) != before) {
-                    strongest =
-                        std::max(strongest, layout::contrastRatio(rgbOf(focused.pixel(x, y)), row));
+                    strongest = std::max(strongest, readable_colours::contrastRatio(
+                                                        rgbOf(focused.pixel(x, y)), row));
                 }
             }
         }
-        EXPECT_GE(strongest, layout::kControlContrast);
+        EXPECT_GE(strongest, readable_colours::kControlContrast);
     }
 }
 
@@ -319,7 +332,7 @@ TEST_F(Window, FixedSizeWithoutMinimiseOrMaximise) {
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowCloseButtonHint));
     form->resize(600, 500);
     EXPECT_EQ(form->size(), QSize(461, 345));
-    EXPECT_TRUE(form->windowTitle().endsWith("Философия - Психология, запомняне"));
+    EXPECT_EQ(form->windowTitle().toStdString(), reference::kTitle);
 }
 
 // What assistive technology finds: the shown controls top to bottom under
@@ -448,7 +461,10 @@ TEST_F(Window, HiddenTextNeverShownOrFocusedAndTextCannotBeChanged) {
     auto* text = find<QPlainTextEdit>("Text1_0");
     QString sentence = QString::fromUtf8(layout::kText1Item1.data(),
                                          static_cast<qsizetype>(layout::kText1Item1.size()));
-    EXPECT_EQ(hidden->toPlainText(), sentence.replace("\r\n", "\n"));
+    // The hidden box takes its text once the window's first frame is out.
+    sentence.replace("\r\n", "\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hidden->toPlainText() == sentence; }))
+        << hidden->toPlainText().toStdString();
     for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_FALSE(hidden->isVisible());
@@ -469,6 +485,33 @@ TEST_F(Window, HiddenTextNeverShownOrFocusedAndTextCannotBeChanged) {
     // The caret still moves and text can still be selected.
     QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(text->textCursor().selectedText().size(), before.size());
+}
+
+// The box finds its scroll range only once the window's first frame is out
+// (until then it centres on scrolling, which needs no layout of the end of
+// the text): from then on nothing tells it from a box given its whole text
+// the usual way, neither its text, caret and view nor its scroll bar.
+TEST_F(Window, TextBoxAfterTheFirstFrameIsTheBoxGivenItsWholeText) {
+    auto* text = find<QPlainTextEdit>("Text1_0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text->centerOnScroll(); }));
+    QString whole = QString::fromUtf8(layout::kText1Item0.data(),
+                                      static_cast<qsizetype>(layout::kText1Item0.size()));
+    whole.replace("\r\n", "\n");
+    QScrollBar* bar = text->verticalScrollBar();
+    const auto state = [&] {
+        return std::vector<QVariant>{text->toPlainText(),
+                                     bar->minimum(),
+                                     bar->maximum(),
+                                     bar->pageStep(),
+                                     bar->value(),
+                                     text->textCursor().position(),
+                                     text->document()->lineCount()};
+    };
+    const std::vector<QVariant> taken = state();
+    text->setPlainText(whole);
+    text->moveCursor(QTextCursor::Start);
+    EXPECT_EQ(taken, state());
+    EXPECT_GT(bar->maximum(), 0);
 }
 
 TEST_F(Window, DisplayRefusesValuesOutsideItsRange) {

@@ -11,6 +11,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests starts no application: what its start-up reports at
+    // exit belongs to a test that runs.
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
     QApplication application(argc, argv);
     const std::string_view name = layout::programName();
     QApplication::setApplicationName(

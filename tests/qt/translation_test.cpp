@@ -101,6 +101,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests starts nothing: what the start-up does, a leak that
+    // the sanitizer reports at exit among it, belongs to a test that runs.
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
     Program started;
     program = &started;
     return RUN_ALL_TESTS();

@@ -136,9 +136,11 @@ test('the manifest: its own identity, named as the window in Bulgarian, its colo
   // title, in Cyrillic, short enough to be shown whole (12 characters).
   assert.ok(title.split(/[\s,-]+/).includes(manifest.short_name), manifest.short_name);
   assert.match(manifest.short_name, /^[\u0400-\u04ff]{1,12}$/u);
-  // Each icon is a PNG of the size that it claims.
+  // Each icon is a PNG of the size that it claims, a file beside the
+  // manifest (which a server's policy of the page's origin lets in).
   const icons = manifest.icons.map((icon) => {
-    const png = Buffer.from(icon.src.replace(/^data:image\/png;base64,/, ''), 'base64');
+    assert.match(icon.src, /^[a-z0-9-]+\.png$/);
+    const png = readFileSync(join(shipped, icon.src));
     assert.equal(png.toString('latin1', 1, 4), 'PNG');
     return [icon.sizes, icon.purpose, `${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`];
   });

@@ -53,6 +53,8 @@ const lacking = {
     minimumFontSize: 'MiniBrowser takes no minimum font size on its command line and ' +
         'WebKitWebDriver sets none: a reader\'s style sheet that makes every text 24 pixels ' +
         'at least stands for it',
+    sharedCache: 'WebKitGTK\'s service worker does not take its install from the page\'s ' +
+        'HTTP cache: its first visit fetches the files it keeps a second time',
     steadyScrollBar: 'WebKitGTK lays the text box\'s scroll bar over its text for a while ' +
         'after a page is shown, then fades it: the bar\'s strip is left out when two shots ' +
         'are compared',
@@ -107,7 +109,7 @@ export function miniBrowserPath() {
 // Firefox `colourScheme` ('light' or 'dark') and `forcedColours` (the
 // reader's own colours in place of the page's, as a high-contrast theme
 // gives them; Chromium's driver emulates both for a page).
-async function launchChromium({minimumFontSize} = {}) {
+async function launchChromium({minimumFontSize, hostAlias} = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'memory-types-chromium-'));
   const args = [
     '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -115,6 +117,9 @@ async function launchChromium({minimumFontSize} = {}) {
     '--font-render-hinting=none', '--force-color-profile=srgb', `--user-data-dir=${profile}`,
   ];
   if (minimumFontSize) args.push(`--blink-settings=minimumFontSize=${minimumFontSize}`);
+  // A name of a school's network for this machine, which is no secure
+  // context as localhost is.
+  if (hostAlias) args.push(`--host-resolver-rules=MAP ${hostAlias} 127.0.0.1`);
   // Chromium refuses its sandbox to root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
@@ -672,16 +677,37 @@ class WebKitBrowser {
 
 const types = {
   '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css',
   '.js': 'text/javascript',
   '.png': 'image/png',
   '.webmanifest': 'application/manifest+json',
 };
 
 // Serves the files of `folder` and nothing else; `requests` lists every
-// path asked for. `wasmType` is the type it gives .wasm files.
-export async function serve(folder, {wasmType = 'application/wasm'} = {}) {
+// path asked for. `wasmType` is the type it gives .wasm files. A slow link
+// (`latencyMs` before each answer, then `bytesPerSecond`) stands for a
+// school's.
+export async function serve(folder, {wasmType = 'application/wasm', latencyMs = 0,
+  bytesPerSecond = 0} = {}) {
   const requests = [];
-  const server = createServer((request, response) => {
+  const send = (response, bytes) => {
+    if (!bytesPerSecond) {
+      response.end(bytes);
+      return;
+    }
+    // A slice each 50 ms, at the link's rate.
+    const slice = Math.max(1, Math.round(bytesPerSecond / 20));
+    let at = 0;
+    const next = () => {
+      if (response.destroyed) return;
+      response.write(bytes.subarray(at, at + slice));
+      at += slice;
+      if (at < bytes.length) setTimeout(next, 50);
+      else response.end();
+    };
+    next();
+  };
+  const server = createServer((request, response) => setTimeout(() => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     requests.push(path);
     const file = normalize(join(folder, path.endsWith('/') ? path + 'index.html' : path));
@@ -692,12 +718,14 @@ export async function serve(folder, {wasmType = 'application/wasm'} = {}) {
     try {
       if (!statSync(file).isFile()) throw new Error('not a file');
       const type = extname(file) === '.wasm' ? wasmType : types[extname(file)];
-      response.writeHead(200, {'Content-Type': type ?? 'application/octet-stream'});
-      response.end(readFileSync(file));
+      const bytes = readFileSync(file);
+      response.writeHead(200, {'Content-Type': type ?? 'application/octet-stream',
+        'Content-Length': bytes.length});
+      send(response, bytes);
     } catch {
       response.writeHead(404).end();
     }
-  });
+  }, latencyMs));
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const {port} = server.address();
   return {
@@ -721,7 +749,7 @@ export function layoutTable() {
 // A new page of `browser` (or of a browser context) at `url`, with what it
 // writes to the console, its errors, what its policy refused and every
 // request it makes recorded where the driver tells them; resolves once the
-// window is there (the text box has the focus). An error of the page, or a
+// program's window is there. An error of the page, or a
 // script or style sheet that its policy refuses, while it loads fails at
 // once, saying what it was, rather than when the wait runs out. `offline`
 // cuts the page off the network before it loads.
@@ -778,8 +806,11 @@ export async function openPage(browser, url, {viewport = {width: 800, height: 60
     });
   }
   await Promise.race([
+    // The program's window in the document: it goes in whole, once Form_Load
+    // has run. Where the focus is then is for the suites to check.
     page.goto(url, {waitUntil: 'load'}).then(() => page.waitForFunction(
-        () => document.activeElement?.id === 'Text1_0', {timeout: 10000})),
+        (ids) => ids.some((id) => document.getElementById(id)?.isConnected),
+        {timeout: 10000}, reference.controls.map((control) => control.id))),
     loadFailed,
   ]);
   await page.drain?.();

@@ -11,7 +11,8 @@ import {basename, join} from 'node:path';
 import {pathToFileURL} from 'node:url';
 import {after, before, test} from 'node:test';
 
-import {differingPoints, engine, launch, notTested, openPage, serve} from './browser.mjs';
+import {differingPoints, engine, launch, notTested, openPage, reference, serve}
+  from './browser.mjs';
 
 const shipped = process.env.MEMORY_TYPES_PAGE_DIR;
 const single = process.env.MEMORY_TYPES_SINGLE_FILE;
@@ -19,14 +20,14 @@ let browser;
 let servers = [];
 let folder;
 // Each output as shipped, and as it is with no script to run: the served
-// page without its script file, the single file without its script element.
+// page without its starter, the single file without its script element.
 let outputs;
 before(async () => {
   browser = await launch();
   folder = mkdtempSync(join(tmpdir(), 'memory-types-early-'));
   const served = join(folder, 'served');
   mkdirSync(served);
-  for (const name of readdirSync(shipped).filter((name) => name !== 'index.js')) {
+  for (const name of readdirSync(shipped).filter((name) => name !== 'start.js')) {
     copyFileSync(join(shipped, name), join(served, name));
   }
   const scriptless = join(folder, basename(single));
@@ -92,16 +93,21 @@ test('the picture is the window, pixel for pixel, in both layouts, and goes when
     }
     const viewport = {width, height, hasTouch};
     const early = await load(withoutScript, viewport);
+    // The line that says, after a while, that the window is still starting
+    // is the page's, not the window's.
+    await early.page.evaluate(() => document.getElementById('early-note')?.remove());
     const context = await browser.createBrowserContext();
     try {
       const picture = await stillScreenshot(early.page);
       const facts = await early.page.evaluate(() => {
         const window = document.getElementById('early-window');
-        return {inert: window?.inert, ids: document.querySelectorAll('#early-window [id]').length,
+        return {busy: window?.getAttribute('aria-busy'),
+          ids: document.querySelectorAll('#early-window [id]').length,
           rect: JSON.stringify(window?.firstElementChild.getBoundingClientRect())};
       });
-      // Nothing in it can be reached, and it names nothing that the window does.
-      assert.equal(facts.inert, true, name);
+      // It tells a screen reader that it is starting, and names nothing
+      // that the window does.
+      assert.equal(facts.busy, 'true', name);
       assert.equal(facts.ids, 0, name);
 
       const page = await openPage(context, url, {viewport});
@@ -154,14 +160,15 @@ test('the picture is the window, pixel for pixel, in both layouts, and goes when
   }
 });
 
-test('the policy lets in the picture\'s style sheet and no other', async () => {
+test('the policy lets in the picture\'s style sheet and no inline other', async () => {
   for (const [name, url] of outputs) {
     const context = await browser.createBrowserContext();
     try {
       const page = await openPage(context, url);
       const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]',
           (meta) => meta.content);
-      assert.match(policy, /; style-src 'sha256-[A-Za-z0-9+/=]+';/, name);
+      // The single file's by its hash, the served page's as a file of its own.
+      assert.match(policy, /; style-src ('sha256-[A-Za-z0-9+/=]+'|'self');/, name);
       const colour = await page.evaluate(() => {
         const style = document.createElement('style');
         style.textContent = 'body { background: rgb(255, 0, 0) }';
@@ -172,5 +179,178 @@ test('the policy lets in the picture\'s style sheet and no other', async () => {
     } finally {
       await context.close();
     }
+  }
+});
+
+// What the page itself says around the window, as its build wrote it in.
+const texts = JSON.parse(readFileSync(new URL('../../tools/page/page_texts.json', import.meta.url),
+    'utf8'));
+const {shares} = reference;
+
+test('a choice made on the picture, by pointer or keys, is the window\'s once it comes, over a ' +
+    'slow link', async (t) => {
+  if (engine.name === 'webkit') {
+    notTested(t, 'the picture over a slow link', 'the WebKit adapter\'s navigation waits for the ' +
+        'whole page, program and all');
+    return;
+  }
+  // 300 ms to each answer and 50 KB/s: the picture stands for seconds.
+  const slow = await serve(shipped, {latencyMs: 300, bytesPerSecond: 50000});
+  try {
+    for (const [how, act, index] of [
+      ['a click on the third option', async (page) => {
+        const [x, y] = await page.evaluate(() => {
+          const {left, top, width, height} = document.querySelectorAll(
+              '#early-window input[type=radio]')[2].getBoundingClientRect();
+          return [left + width / 2, top + height / 2];
+        });
+        await page.mouse.click(x, y);
+      }, 2],
+      ['Tab and the down arrow', async (page) => {
+        await page.keyboard.press('Tab');
+        await page.keyboard.press('ArrowDown');
+      }, 1],
+    ]) {
+      const context = await browser.createBrowserContext();
+      try {
+        const page = await context.newPage();
+        await page.setViewport({width: 800, height: 600});
+        await page.goto(slow.url, {waitUntil: 'domcontentloaded'});
+        // The picture painted with its style sheet, and no program yet.
+        await page.waitForFunction(() => document.getElementById('early-window') &&
+            document.querySelector('link[rel=stylesheet]')?.sheet, {timeout: 20000});
+        await act(page);
+        const before = await page.evaluate(() => ({
+          program: document.getElementById('MainForm') !== null,
+          checked: [...document.querySelectorAll('#early-window input[type=radio]')]
+              .findIndex((radio) => radio.checked),
+        }));
+        if (before.program) {
+          notTested(t, how, 'the program ran before the pupil\'s choice on the picture');
+          continue;
+        }
+        assert.equal(before.checked, index, `${how}: the picture took it`);
+        await page.waitForFunction(() => document.getElementById('MainForm') &&
+            document.activeElement?.id?.startsWith('Option1_'), {timeout: 20000});
+        const after = await page.evaluate(() => ({
+          checked: [...document.querySelectorAll('#MainForm input[type=radio]')]
+              .findIndex((radio) => radio.checked),
+          focused: document.activeElement.id,
+          slider: document.getElementById('Slider1_0').value,
+        }));
+        assert.deepEqual(after, {checked: index, focused: `Option1_${index}`,
+          slider: String(shares[index])}, how);
+      } finally {
+        await context.close();
+      }
+    }
+  } finally {
+    await slow.close();
+  }
+});
+
+test('a page that cannot start says why in the window\'s place, after asking once more', async () => {
+  const changed = process.env.MEMORY_TYPES_CHANGED_PAGE_DIR;
+  for (const [name, spoil, asked] of [
+    ['no WebAssembly on the server', (to) => rmSync(join(to, 'index.wasm')), '/index.wasm'],
+    ['half of the WebAssembly', (to) => writeFileSync(join(to, 'index.wasm'),
+        readFileSync(join(to, 'index.wasm')).subarray(0, 16000)), '/index.wasm'],
+    ['another build\'s program', (to) => copyFileSync(join(changed, 'index.js'),
+        join(to, 'index.js')), '/index.js'],
+  ]) {
+    const to = mkdtempSync(join(folder, 'spoilt-'));
+    for (const file of readdirSync(shipped)) copyFileSync(join(shipped, file), join(to, file));
+    spoil(to);
+    const server = await serve(to);
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.goto(server.url, {waitUntil: 'load'});
+      await page.waitForFunction(() => document.getElementById('start-failure'), {timeout: 20000});
+      const shown = await page.evaluate(() => ({
+        role: document.getElementById('start-failure').getAttribute('role'),
+        text: document.querySelector('#start-failure p').textContent,
+        early: document.getElementById('early-window') !== null,
+        window: document.getElementById('MainForm') !== null,
+      }));
+      assert.deepEqual(shown, {role: 'alert', text: texts.cannotStart.files, early: false,
+        window: false}, name);
+      // The page's two asks, and the worker's own where it came to install.
+      assert.ok(server.requests.filter((path) => path === asked).length >= 2,
+          `${name}: ${asked} asked for once more (${server.requests})`);
+    } finally {
+      await context.close();
+      await server.close();
+    }
+  }
+});
+
+test('on plain http under a name of the school\'s network the page runs and says that it does ' +
+    'not work offline', async (t) => {
+  if (engine.name !== 'chromium') {
+    notTested(t, 'a name of the school\'s network', 'only Chromium takes a name for this ' +
+        'machine at its start here');
+    return;
+  }
+  const named = await launch('chromium', {hostAlias: 'school.lan'});
+  try {
+    const port = new URL(servers[0].url).port;
+    const page = await openPage(named, `http://school.lan:${port}/`);
+    const facts = await page.evaluate(() => {
+      const note = document.getElementById('insecure-note');
+      return {secure: isSecureContext, worker: 'serviceWorker' in navigator,
+        note: note && !note.hidden ? note.textContent : null};
+    });
+    assert.deepEqual(facts, {secure: false, worker: false, note: texts.insecure});
+    await page.click('#Option1_3');
+    assert.equal(await page.$eval('#Slider1_0', (slider) => slider.value), String(shares[3]));
+  } finally {
+    await named.close();
+  }
+});
+
+test('a picture whose program never comes says, after a while, that it is still loading',
+    async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(servers[1].url, {waitUntil: 'load'});
+    const seen = () => page.evaluate(() => {
+      const note = document.getElementById('early-note');
+      return note && {shown: getComputedStyle(note).visibility === 'visible',
+        role: note.getAttribute('role'), text: note.textContent};
+    });
+    assert.deepEqual(await seen(), {shown: false, role: 'status', text: texts.starting});
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('early-note'))
+        .visibility === 'visible', {timeout: 20000});
+  } finally {
+    await context.close();
+  }
+});
+
+test('a first visit that loses the network before the program has come says so', async (t) => {
+  if (engine.name !== 'chromium') {
+    notTested(t, 'the network lost', engine.lacks.offline ?? 'only Chromium\'s driver takes ' +
+        'a page off the network here');
+    return;
+  }
+  const slow = await serve(shipped, {latencyMs: 300, bytesPerSecond: 50000});
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(slow.url, {waitUntil: 'domcontentloaded'});
+    await page.setOfflineMode(true);
+    await page.waitForFunction(() => document.getElementById('start-failure') ||
+        document.getElementById('MainForm'), {timeout: 20000});
+    const text = await page.evaluate(() =>
+      document.querySelector('#start-failure p')?.textContent ?? null);
+    if (text === null) {
+      notTested(t, 'the network lost', 'the program came before the network went');
+      return;
+    }
+    assert.equal(text, texts.cannotStart.network);
+  } finally {
+    await context.close();
+    await slow.close();
   }
 });

@@ -50,8 +50,11 @@ test('the caption is the title, the icon the program\'s, the font the window\'s'
         (selector) => getComputedStyle(document.querySelector(selector)).fontFamily),
   }));
   assert.equal(facts.title, table.caption);
-  assert.equal(facts.icon, 'data:image/png;base64,' +
-      readFileSync(process.env.MEMORY_TYPES_ICON_PNG).toString('base64'));
+  // The served page's icon is a file of its own, which a server's policy of
+  // the page's origin lets in.
+  assert.ok(facts.icon.startsWith(server.url), facts.icon);
+  const icon = join(process.env.MEMORY_TYPES_PAGE_DIR, new URL(facts.icon).pathname);
+  assert.ok(readFileSync(icon).equals(readFileSync(process.env.MEMORY_TYPES_ICON_PNG)), icon);
   assert.ok(facts.font.startsWith(`${table.fontPoints * 4 / 3}px "${table.fontFace}", serif`),
       facts.font);
   for (const family of facts.fonts) assert.equal(family, `"${table.fontFace}", serif`);
@@ -82,6 +85,40 @@ test('the colours of the window and the controls, on a screenshot', async () => 
     await page.screenshot({path: join(shots, 'web-page.png'),
       clip: {x: window[0], y: window[1], width: window[2], height: window[3]}});
   }
+});
+
+// The label's caption centred in its band: its ink, what differs from the
+// band's colour on a screenshot, as far from one end of the band as from
+// the other, but for the letters' own side bearings.
+test('the label\'s caption stands in the middle of its band, in both layouts', async () => {
+  const background = reference.controls.find((control) => control.id === 'Label1_0').background;
+  const layouts = [['window', {width: 800, height: 600}],
+    ['column', engine.lacks.narrowViewport ? {width: 800, height: 320}
+                                           : {width: 360, height: 640}]];
+  for (const [layout, viewport] of layouts) {
+    await resize(page, viewport);
+    assert.equal(await layoutShown(), layout, layout);
+    const band = await page.$eval('#Label1_0', (label) => {
+      const rect = label.getBoundingClientRect();
+      return [rect.left, rect.top, rect.right, rect.bottom];
+    });
+    const image = decodePng(await page.screenshot({encoding: 'binary'}));
+    let inkLeft = Infinity;
+    let inkRight = -Infinity;
+    for (let y = Math.ceil(band[1]); y < Math.floor(band[3]); ++y) {
+      for (let x = Math.ceil(band[0]); x < Math.floor(band[2]); ++x) {
+        if (image.at(x, y).some((value, i) => Math.abs(value - background[i]) > 64)) {
+          inkLeft = Math.min(inkLeft, x);
+          inkRight = Math.max(inkRight, x + 1);
+        }
+      }
+    }
+    assert.ok(inkRight > inkLeft, `${layout}: no ink in the label's band at ${band}`);
+    const off = (inkLeft + inkRight) / 2 - (band[0] + band[2]) / 2;
+    assert.ok(Math.abs(off) <= 2, `${layout}: the caption's ink from ${inkLeft} to ${inkRight} ` +
+        `stands ${off.toFixed(1)} px off the middle of its band from ${band[0]} to ${band[2]}`);
+  }
+  await backToDesktop();
 });
 
 // A text box's text as the reference has it: each line ends in a line break.
@@ -206,7 +243,9 @@ test('the timer puts the share back on the slider every tick, by the reference\'
 
 test('nothing beyond its own files, each once, no cookie, no storage but its own files\' cache, ' +
     'a policy for scripts', async (t) => {
-  const own = ['/', '/index.html', '/index.js', '/index.wasm', '/manifest.webmanifest', '/sw.js'];
+  const own = ['/', '/index.html', '/index.css', '/start.js', '/index.js', '/index.wasm',
+    '/icon.png', '/icon-192.png', '/icon-512.png', '/icon-maskable-512.png',
+    '/manifest.webmanifest', '/sw.js'];
   if (engine.lacks.requests) t.diagnostic(engine.lacks.requests);
   for (const url of page.requests.filter((url) => !url.startsWith('data:'))) {
     assert.ok(url.startsWith(server.url), url);
@@ -217,6 +256,11 @@ test('nothing beyond its own files, each once, no cookie, no storage but its own
   // are not the page's).
   await page.evaluate(() => navigator.serviceWorker.ready);
   for (const path of server.requests) assert.ok(own.includes(path), path);
+  // The worker keeps what the visit fetched: each file crossed the network
+  // once.
+  const twice = server.requests.filter((path, i) => server.requests.indexOf(path) !== i);
+  if (engine.lacks.sharedCache) t.diagnostic(`${engine.lacks.sharedCache}: ${twice}`);
+  else assert.deepEqual(twice, [], `fetched more than once: ${twice}`);
   const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
       .map((entry) => new URL(entry.name).pathname));
   for (const path of fetched) assert.ok(own.includes(path), path);
@@ -239,7 +283,8 @@ test('nothing beyond its own files, each once, no cookie, no storage but its own
   assert.equal(stored.caches.length, 1);
   assert.match(stored.caches[0][0], new RegExp(`^${table.programName}-[0-9a-f]{16}$`));
   assert.deepEqual(stored.caches[0][1],
-      ['/index.html', '/index.js', '/index.wasm', '/manifest.webmanifest']);
+      ['/index.css', '/index.html', '/index.js', '/index.wasm',
+        '/manifest.webmanifest', '/start.js']);
   const directives = Object.fromEntries(stored.policy.split(';').map((part) => {
     const [name, ...values] = part.trim().split(/\s+/);
     return [name, values];
@@ -249,7 +294,10 @@ test('nothing beyond its own files, each once, no cookie, no storage but its own
   // The app's manifest and worker from the page's own origin, nothing else.
   assert.deepEqual(directives['manifest-src'], ["'self'"]);
   assert.deepEqual(directives['worker-src'], ["'self'"]);
-  assert.deepEqual(directives['img-src'], ['data:']);
+  // The style and the icons as the page's own files, so that a server's
+  // policy of the page's origin alone lets them in.
+  assert.deepEqual(directives['img-src'], ["'self'"]);
+  assert.deepEqual(directives['style-src'], ["'self'"]);
   if (engine.lacks.console) t.diagnostic(engine.lacks.console);
   assert.deepEqual((await heard(page)).errors, []);
 
@@ -399,6 +447,32 @@ async function targets(on) {
   rects.thumb = [thumb[0], thumb[1], thumb[2] - thumb[0], thumb[3] - thumb[1]];
   return rects;
 }
+
+test('on a tablet under a finger the column fills the screen: the window\'s colour across it, ' +
+    'the text box down to its foot', async (t) => {
+  if (engine.name !== 'chromium') {
+    notTested(t, 'a tablet', 'only Chromium\'s pages take a touch screen with their viewport');
+    return;
+  }
+  for (const [width, height] of [[768, 1024], [1024, 768]]) {
+    await resize(page, {width, height, hasTouch: true});
+    const facts = await page.evaluate(() => {
+      const box = document.getElementById('Text1_0').getBoundingClientRect();
+      const window = document.getElementById('MainForm').getBoundingClientRect();
+      return {boxBottom: box.bottom, boxWidth: box.width, windowBottom: window.bottom,
+        page: getComputedStyle(document.body).backgroundColor,
+        window: getComputedStyle(document.getElementById('MainForm')).backgroundColor};
+    });
+    const what = `${width}x${height}`;
+    assert.equal(facts.page, facts.window, `${what}: the page in the window's colour`);
+    assert.equal(facts.windowBottom, height, `${what}: the window down to the foot of the view`);
+    // Its own margin below it and no more.
+    assert.ok(height - facts.boxBottom <= 8.5, `${what}: ${height - facts.boxBottom} px below ` +
+        'the text box');
+    assert.ok(facts.boxWidth > table.width, `${what}: a column of ${facts.boxWidth} px`);
+  }
+  await resize(page, {width: 800, height: 600});
+});
 
 test('in the column and under a finger, every target is 44 by 44 pixels at least', async (t) => {
   // A touch screen: Chromium's pages take it with their viewport, Firefox
@@ -660,6 +734,18 @@ test('every text at 4.5:1 against what is behind it in a light or a dark scheme;
         assert.ok(ratio >= 4.5, `${what}: ${selector} at ${ratio.toFixed(2)}:1 ` +
             `(${colour} on ${background})`);
       }
+      // The controls' edges at 3:1 or more against what is next to them,
+      // in the window's own layout and in the column.
+      for (const [layout, viewport] of [['the window', {width: 800, height: 600}],
+        ['the column', {width: 400, height: 600}]]) {
+        await resize(on, viewport);
+        for (const [edge, colour, beside] of await edgeColours(on)) {
+          const ratio = contrast(colour.slice(0, 3), beside.slice(0, 3));
+          assert.ok(ratio >= 3, `${what}, ${layout}: ${edge} at ${ratio.toFixed(2)}:1 ` +
+              `(${colour} beside ${beside})`);
+        }
+      }
+      await resize(on, {width: 800, height: 600});
       if (!scheme.forced) continue;
       // The options' fixed backgrounds are gone from the screen.
       const {window} = await places(on, []);
@@ -673,6 +759,38 @@ test('every text at 4.5:1 against what is behind it in a light or a dark scheme;
     }
   }
 });
+
+// Each edge that tells a control from what is next to it, as the screen
+// shows it: [what, the edge's colour, the colour beside it], at the middle
+// row of each radio button's ring and of the text box, and on the slider's
+// track towards its right end, where the thumb is not.
+async function edgeColours(on) {
+  const boxes = await on.evaluate(() => {
+    // No focus ring beside an edge.
+    document.activeElement?.blur();
+    const rect = (element) => {
+      const {left, top, right, bottom} = element.getBoundingClientRect();
+      return {left, top, right, bottom, middle: Math.round((top + bottom) / 2)};
+    };
+    return {
+      radios: [...document.querySelectorAll('#MainForm input[type=radio]')].map(rect),
+      slider: rect(document.getElementById('Slider1_0')),
+      box: rect(document.getElementById('Text1_0')),
+    };
+  });
+  const points = [];
+  for (const [i, radio] of boxes.radios.entries()) {
+    points.push([`Option1_${i}'s ring`, [Math.round(radio.left) + 1, radio.middle],
+      [Math.round(radio.left) - 2, radio.middle]]);
+  }
+  const {slider, box} = boxes;
+  points.push(['the slider\'s track', [Math.round(slider.right) - 8, slider.middle],
+    [Math.round(slider.right) - 8, slider.middle - 6]]);
+  points.push(['the text box\'s edge', [Math.round(box.left), box.middle],
+    [Math.round(box.left) - 2, box.middle]]);
+  const colours = await pixelsAt(on, points.flatMap(([, edge, beside]) => [edge, beside]));
+  return points.map(([what], i) => [what, colours[2 * i], colours[2 * i + 1]]);
+}
 
 // Where the window's background colour is on a screenshot, as
 // [left, top, right, bottom] in the screenshot's pixels.
@@ -698,10 +816,12 @@ test('a CSS zoom on the document enlarges the window, centred in view, or the co
   const {width, height} = page.viewport();
   for (const zoom of [2, 1.5]) {
     // As large as the zoom makes it where it fits; else the column, from
-    // edge to edge of the viewport (but its scroll bar).
+    // edge to edge of the viewport: the page is then in the window's colour,
+    // under its scroll bar too where the engine draws that bar over it.
     const fits = table.width * zoom <= width && table.height * zoom <= height;
     await page.evaluate((value) => { document.documentElement.style.zoom = String(value); }, zoom);
-    const across = await page.evaluate(() => document.documentElement.clientWidth);
+    const across = engine.name === 'firefox' ? width
+      : await page.evaluate(() => document.documentElement.clientWidth);
     const expected = fits ? [(width - table.width * zoom) / 2, (height - table.height * zoom) / 2,
       (width + table.width * zoom) / 2, (height + table.height * zoom) / 2] : [0, 0, across, height];
     let seen;

@@ -246,8 +246,7 @@ TEST(Window, FixedFrameClientSizeCaptionBackgroundAndIcon) {
     EXPECT_LE(std::abs((outer.left + outer.right) - (work.left + work.right)), 1);
     EXPECT_LE(std::abs((outer.top + outer.bottom) - (work.top + work.bottom)), 1);
 
-    EXPECT_EQ(windowText(hwnd),
-              wide(std::string(layout::captionAddress()) + " Философия - Психология, запомняне"));
+    EXPECT_EQ(windowText(hwnd), wide(reference::kTitle));
 
     LOGBRUSH background{};
     GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND)),
@@ -325,7 +324,7 @@ std::vector<const reference::Control*> colouredControls() {
 // with readable text, or under high contrast the system's button colours;
 // the window's own background likewise.
 void expectSchemeAnswers(const MainForm& form, const ColourScheme& scheme) {
-    const layout::SystemColours& system = scheme.system;
+    const readable_colours::SystemColours& system = scheme.system;
     for (const reference::Control* control : colouredControls()) {
         SCOPED_TRACE(std::string(control->id));
         const ColourAnswer answer = askColours(form, form.child(control->name, control->index));
@@ -338,8 +337,8 @@ void expectSchemeAnswers(const MainForm& form, const ColourScheme& scheme) {
         if (scheme.highContrast) {
             EXPECT_EQ(answer.text, colorRef(system.buttonText));
         }
-        EXPECT_GE(layout::contrastRatio(rgbOf(answer.text), rgbOf(answer.background)),
-                  layout::kTextContrast);
+        EXPECT_GE(readable_colours::contrastRatio(rgbOf(answer.text), rgbOf(answer.background)),
+                  readable_colours::kTextContrast);
     }
     EXPECT_EQ(classBrushColour(form), scheme.highContrast ? colorRef(system.buttonFace)
                                                           : RGB(reference::kClientBackground.red,
@@ -436,7 +435,7 @@ void expectDrawnReadable(const MainForm& form, const ColourScheme& scheme) {
                                        ? colorRef(scheme.system.buttonFace)
                                        : RGB(control->background.red, control->background.green,
                                              control->background.blue));
-        EXPECT_GE(text.contrast, layout::kTextContrast);
+        EXPECT_GE(text.contrast, readable_colours::kTextContrast);
     }
 }
 

@@ -1,13 +1,22 @@
 """Writes a page's HTML file from the shell and the script that the build
-made: either beside the script, which it loads by name, or with the script
-inside it, pinned in the content security policy by its hash in place of
-'self', which no script of a page opened from a file would match.
+made: either beside the script (the served page), or with the script inside
+it (the single file), pinned in the content security policy by its hash in
+place of 'self', which no script of a page opened from a file would match.
 
 The head carries the window's caption as its title, what the program is
-about as its description (both from the layout) and the program's icon
-from the start, as a data address: before the script runs, the document
-is complete, and a browser that asks for an icon finds one and fetches
-none (the policy would refuse /favicon.ico).
+about as its description (both from the layout) and the program's icon, so
+that a browser that asks for an icon finds one and fetches no other (the
+policy would refuse /favicon.ico).
+
+The served page is made to run under the strictest policy that a school's
+server may add, one of the page's own origin alone: its style sheet and icon
+are files beside it, and the one word beyond 'self' that it needs is
+'wasm-unsafe-eval', for its WebAssembly. It is also made to run only files of
+its own build, on a first visit too, when no worker checks them yet: a
+starter (snippets/start.js) loads the program pinned by its digest, the
+program fetches its WebAssembly pinned by its own, and each asks once more
+past the browser's cache before the starter puts the reason why the page
+cannot start in the window's place, in Bulgarian (page_texts.json).
 
 The WebAssembly is compiled and instantiated at once from its bytes rather
 than in the background: the module is small, and waiting for the
@@ -19,20 +28,21 @@ where there is one.
 
 With --app (beside the script only), the page is also an app that installs
 and opens offline: its web app manifest (what the layout gives, from
-export_layout, and the icons inside it), and a service worker that keeps all
-the page's files under a cache named from what they hold. The policy then lets in the manifest and that worker, from the page's
-own origin only.
+export_layout, with its icons beside it), and a service worker that keeps
+all the page's files under a cache named from what they hold. The policy
+then lets in the manifest and that worker, from the page's own origin only.
 
 With --prerender, the window that the script builds is also written into
 the page as markup with its style sheet (prerender.mjs runs the script under
 node to get them), so that the browser paints the window as it parses the
 page, without waiting for the script to come and run; the script's window
-takes its place when it is shown. The style sheet is pinned in the policy
-by its hash, as the single file's script is. The single file then keeps its
-program in a data block (a script element of type text/plain), which the
-browser only reads past while it parses the page; a small starter turns the
-block into a script of its own once the window has been painted, and the
-policy pins both, the starter and the program, by their hashes.
+takes its place when it is shown, with whatever the pupil chose on the
+picture meanwhile. In the single file the style sheet is pinned in the
+policy by its hash, as its script is, and the program is kept in a data
+block (a script element of type text/plain), which the browser only reads
+past while it parses the page; a small starter turns the block into a
+script of its own once the window has been painted, and the policy pins
+both, the starter and the program, by their hashes.
 
 make_page.py SHELL SCRIPT OUTPUT LAYOUT_JSON ICON_PNG [--inline] [--prerender NODE PRERENDER]
              [--app NODE EXPORT_LAYOUT SERVICE_WORKER ICON...]
@@ -44,6 +54,7 @@ import hashlib
 import html as markup
 import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -70,19 +81,40 @@ CONNECT = "connect-src 'self'"
 # The end of the policy's list, where a style source goes.
 SELF_POLICY_END = "; base-uri 'none'"
 APP_SOURCES = "; manifest-src 'self'; worker-src 'self'"
+IMAGES_AS_DATA = "img-src data:"
+IMAGES_OF_PAGE = "img-src 'self'"
+# The served page's own files beside it: its style sheet, its icon and the
+# starter that loads its program.
+STYLE = "index.css"
+ICON = "icon.png"
+STARTER = "start.js"
+# The page's own words around the window (page_texts.json).
+TEXTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_texts.json")
+# The picture of the window says that it is starting: the cursor over it,
+# and, should the program not have taken its place after a while, a line
+# at the foot of the view (at once where no style sheet reached the page).
+# Where the page is plain http, another line says what it cannot do there.
+EARLY_STYLE = ("#early-window{cursor:progress}"
+               "#early-note,#insecure-note{position:fixed;left:0;right:0;bottom:0;margin:0;"
+               "padding:4px 8px;text-align:center;font:1rem serif;background:Canvas;"
+               "color:CanvasText;border-top:1px solid CanvasText}"
+               "#early-note{animation:early-note 0s 10s both}"
+               "@keyframes early-note{from{visibility:hidden}to{visibility:visible}}")
 MANIFEST = "manifest.webmanifest"
 WORKER = "sw.js"
-# Registered once the page has loaded, so that filling the cache waits for
-# the window; a browser that has no workers here (a page from a plain http
-# server elsewhere than this machine) runs the page as before. Each time the
-# tab is shown again, the browser looks for a new build, so that a tab left
-# open for days (a Chromebook's) has it in the cache for its next load; the
-# page itself goes on as it is until then.
-REGISTER = (';if("serviceWorker"in navigator)addEventListener("load",function(){'
+# Registered once the page has loaded and its WebAssembly has come, so that
+# filling the cache waits for the window and finds every file of the visit
+# in the browser's cache; a browser that has no workers here (a page from a
+# plain http server elsewhere than this machine) runs the page as before.
+# Each time the tab is shown again, the browser looks for a new build, so
+# that a tab left open for days (a Chromebook's) has it in the cache for its
+# next load; the page itself goes on as it is until then.
+REGISTER = ('if("serviceWorker"in navigator){var register=function(){'
             'navigator.serviceWorker.register("' + WORKER + '").then(function(registration){'
             'document.addEventListener("visibilitychange",function(){'
             'if(document.visibilityState==="visible")registration.update().catch(function(){})})'
-            '}).catch(function(){})});')
+            '}).catch(function(){})};'
+            'if(document.readyState==="complete")register();else addEventListener("load",register)}')
 
 
 def snippet(name: str, **values: str) -> str:
@@ -116,10 +148,37 @@ def prerendered(node: str, prerender: str, script_path: str) -> tuple[str, str]:
     return window["style"], window["markup"]
 
 
-def add_prerendered(html: str, style: str, window: str) -> str:
+def early_markup(window: str, texts: dict, served: bool) -> str:
+    """The picture of the window with the lines around it; the served page
+    also carries the messages of a page that cannot start, for its starter."""
+    parts = [window, f'<p id="early-note" role="status">{markup.escape(texts["starting"])}</p>']
+    if served:
+        reasons = "".join(f'<p data-reason="{reason}">{markup.escape(text)}</p>'
+                          for reason, text in texts["cannotStart"].items())
+        parts.append(f'<template id="start-messages">{reasons}</template>')
+        parts.append(f'<p id="insecure-note" role="note" hidden>{markup.escape(texts["insecure"])}</p>')
+    return "\n".join(parts)
+
+
+def add_prerendered(html: str, style: str, window: str, texts: dict) -> str:
+    style += "\n" + EARLY_STYLE
     html = html.replace(SELF_POLICY_END, f"; style-src 'sha256-{sha256(style)}'" + SELF_POLICY_END, 1)
     html = html.replace("</head>", f"<style>{style}</style>\n</head>", 1)
-    return html.replace(PLACEHOLDER, window + "\n" + PLACEHOLDER, 1)
+    return html.replace(PLACEHOLDER, early_markup(window, texts, served=False) + "\n" + PLACEHOLDER,
+                        1)
+
+
+def own_file_link(folder: str, name: str, source: str | None, attributes: str,
+                  pinned: bool = True) -> str:
+    """A link to the page's own file NAME in FOLDER (copied there from
+    SOURCE first, if given), by its content's version, and pinned by its
+    digest where the link is one that a browser checks (a style sheet's)."""
+    path = os.path.join(folder, name)
+    if source is not None:
+        shutil.copyfile(source, path)
+    integrity = f' integrity="{file_digest(path)}"' if pinned else ""
+    return f'<link {attributes} href="{named_by_content(name, path)}"{integrity}>'
+
 
 
 def sha256(text: str) -> str:
@@ -157,14 +216,14 @@ def write_app(folder: str, node: str, tool: str, worker: str, icons: list[str],
     """The manifest, the icons and the service worker beside the page."""
     manifest = json.loads(subprocess.run([node, "--no-experimental-fetch", tool, "manifest"], check=True,
                                          capture_output=True, text=True).stdout)
-    # The icons go into the manifest as data: URLs, which the policy lets
-    # in as it lets in the page's own icon, with no image source of 'self'.
+    # The icons are files beside the manifest, which a policy of the page's
+    # origin alone lets in.
     manifest["icons"] = []
     for icon in icons:
         side = png_side(icon)
-        with open(icon, "rb") as data:
-            url = "data:image/png;base64," + base64.b64encode(data.read()).decode()
-        manifest["icons"].append({"src": url, "sizes": f"{side}x{side}", "type": "image/png",
+        shutil.copyfile(icon, os.path.join(folder, os.path.basename(icon)))
+        manifest["icons"].append({"src": os.path.basename(icon), "sizes": f"{side}x{side}",
+                                  "type": "image/png",
                                   "purpose": "maskable" if "maskable" in icon else "any"})
     with open(os.path.join(folder, MANIFEST), "w", encoding="utf-8") as out:
         json.dump(manifest, out, ensure_ascii=False, indent=1)
@@ -219,6 +278,8 @@ def main() -> int:
     with open(layout_path, encoding="utf-8") as layout:
         table = json.load(layout)
     caption, description = table["caption"], table["description"]
+    with open(TEXTS, encoding="utf-8") as words:
+        texts = json.load(words)
     with open(icon_path, "rb") as icon:
         icon_data = base64.b64encode(icon.read()).decode()
     icon_link = f'<link rel="icon" type="image/png" href="data:image/png;base64,{icon_data}">'
@@ -228,7 +289,7 @@ def main() -> int:
     if prerender is not None and inline:
         # The script as the build wrote it, which takes its WebAssembly from
         # inside itself.
-        html = add_prerendered(html, *prerendered(prerender[0], prerender[1], script_path))
+        html = add_prerendered(html, *prerendered(prerender[0], prerender[1], script_path), texts)
     if inline:
         with open(script_path, encoding="utf-8") as script:
             # The small runtime takes its WebAssembly from the page's Module
@@ -254,8 +315,10 @@ def main() -> int:
             html = html.replace(SELF, f"script-src 'sha256-{sha256(code)}'")
             html = html.replace(PLACEHOLDER, f"<script>{code}</script>")
     else:
+        folder = os.path.dirname(os.path.abspath(output_path))
         name = os.path.basename(script_path)
         wasm = os.path.splitext(name)[0] + ".wasm"
+        wasm_path = os.path.join(os.path.dirname(script_path), wasm)
         # No preload of the WebAssembly: WebKit does not give a preloaded
         # response to the script's fetch, and would download it twice.
         with open(script_path, encoding="utf-8") as script:
@@ -264,8 +327,10 @@ def main() -> int:
         if code.count(loader) != 1:
             print(f"{script_path}: the WebAssembly loader is not the expected one", file=sys.stderr)
             return 1
-        wasm_address = named_by_content(wasm, os.path.join(os.path.dirname(script_path), wasm))
+        wasm_address = named_by_content(wasm, wasm_path)
         code = code.replace(loader, snippet("from_fetch", WASM=wasm_address,
+                                            INTEGRITY=file_digest(wasm_path),
+                                            FETCHED=REGISTER if app is not None else "",
                                             AT_ONCE=snippet("at_once", BYTES="bytes")))
         if prerender is not None:
             code = after_first_paint("function(){" + code + "}")
@@ -275,19 +340,43 @@ def main() -> int:
                 return 1
             html = html.replace(CONNECT, CONNECT + APP_SOURCES)
             html = html.replace("</head>", f'<link rel="manifest" href="{MANIFEST}">\n</head>', 1)
-            code += REGISTER
         with open(script_path, "w", encoding="utf-8") as script:
             script.write(code)
+        # Under a server's own policy of the page's origin alone, the style
+        # and the icon come as files of the page, never from its markup.
+        html = html.replace(IMAGES_AS_DATA, IMAGES_OF_PAGE, 1)
+        html = html.replace(icon_link, own_file_link(folder, ICON, icon_path,
+                                                     'rel="icon" type="image/png"', pinned=False), 1)
         if prerender is not None:
             # The script as it now is, which fetches its WebAssembly.
-            html = add_prerendered(html, *prerendered(prerender[0], prerender[1], script_path))
+            style, window = prerendered(prerender[0], prerender[1], script_path)
+            with open(os.path.join(folder, STYLE), "w", encoding="utf-8") as sheet:
+                sheet.write(style + "\n" + EARLY_STYLE)
+            html = html.replace(SELF_POLICY_END, "; style-src 'self'" + SELF_POLICY_END, 1)
+            html = html.replace("</head>", own_file_link(folder, STYLE, None, 'rel="stylesheet"')
+                                + "\n</head>", 1)
+            html = html.replace(PLACEHOLDER, early_markup(window, texts, served=True) + "\n" +
+                                PLACEHOLDER, 1)
+        with open(os.path.join(folder, STARTER), "w", encoding="utf-8") as starter:
+            starter.write(snippet("start") + "\n")
         script_address = named_by_content(name, script_path)
-        html = html.replace(PLACEHOLDER, f'<script async src="{script_address}"></script>')
+        # The program is asked for from the head, beside the starter rather
+        # than after it: the starter's script element takes that answer.
+        html = html.replace("</head>", f'<link rel="preload" as="script" href="{script_address}" '
+                            f'integrity="{file_digest(script_path)}">\n</head>', 1)
+        html = html.replace(PLACEHOLDER, f'<script async src="{named_by_content(STARTER, os.path.join(folder, STARTER))}" '
+                            f'integrity="{file_digest(os.path.join(folder, STARTER))}" '
+                            f'data-program="{script_address}" '
+                            f'data-integrity="{file_digest(script_path)}"></script>')
     with open(output_path, "w", encoding="utf-8") as output:
         output.write(html)
     if app is not None:
-        folder = os.path.dirname(os.path.abspath(output_path))
-        page_files = [os.path.basename(output_path), script_address, wasm_address]
+        # The icon is left to the browser, which keeps it on its own (and
+        # fetches it past the page's cache).
+        page_files = [os.path.basename(output_path), script_address, wasm_address,
+                      named_by_content(STARTER, os.path.join(folder, STARTER))]
+        if prerender is not None:
+            page_files.append(named_by_content(STYLE, os.path.join(folder, STYLE)))
         write_app(folder, app[0], app[1], app[2], app[3:], page_files)
     return 0
 

@@ -113,9 +113,15 @@ const context = {
   clearInterval() {},
   fetch: async (name) => {
     const bytes = readFileSync(join(folder, name.split('?')[0]));
-    return {arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset,
+    return {ok: true, arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset,
         bytes.byteOffset + bytes.byteLength)};
   },
+};
+// The starter's, which the served page's script calls where it cannot
+// start: here, a WebAssembly beside the script that could not be read.
+context.memoryTypesCannotStart = (reason) => {
+  console.error(`${scriptPath}: the window cannot start (${reason})`);
+  process.exit(1);
 };
 context.window = context;
 vm.createContext(context);
@@ -150,9 +156,15 @@ function markup(element, top = false) {
   const style = css(element.style);
   if (style) rules.push(`.${name}{${style}}`);
   if (element.layouts) columnRules.push(`.${name}{${css(element.layouts.column)}}`);
-  // The picture of the window is for the eye only, until the script's own
-  // window takes its place: no focus, no clicks, nothing for a screen reader.
-  let attributes = top ? ` id="${prefix}-window" class="${name}" inert` : ` class="${name}"`;
+  // The picture of the window takes a pupil's choice before the script's
+  // own window takes its place with it; until then it tells a screen
+  // reader that it is busy starting. Its controls carry their names, not
+  // their ids, which are the script's window's.
+  let attributes = top ? ` id="${prefix}-window" class="${name}" aria-busy="true"`
+    : ` class="${name}"`;
+  if (element.attributes['aria-label'] !== undefined) {
+    attributes += ` aria-label="${escape(element.attributes['aria-label'])}"`;
+  }
   for (const key of ['type', 'name', 'min', 'max', 'wrap']) {
     if (element[key] !== undefined) attributes += ` ${key}="${escape(element[key])}"`;
   }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace layout {
+namespace readable_colours {
+
+using layout::ControlKind;
+using layout::ControlProperties;
 
 namespace {
 
@@ -46,7 +49,7 @@ Rgb visibleEdge(Rgb background, Rgb shadow, Rgb text) {
 }
 
 Rgb windowBackground(const SystemColours& system, bool highContrast) {
-    return highContrast ? system.buttonFace : colorToRgb(kMainForm.backColor);
+    return highContrast ? system.buttonFace : layout::colorToRgb(layout::kMainForm.backColor);
 }
 
 DrawnColours drawnColours(const ControlProperties& entry, const SystemColours& system,
@@ -58,8 +61,8 @@ DrawnColours drawnColours(const ControlProperties& entry, const SystemColours& s
         // The system's own pair, which its theme made to be read together.
         return {system.buttonFace, system.buttonText};
     }
-    const Rgb background = colorToRgb(*entry.backColor);
+    const Rgb background = layout::colorToRgb(*entry.backColor);
     return {background, readableText(background, system.buttonText)};
 }
 
-}  // namespace layout
+}  // namespace readable_colours

@@ -12,7 +12,9 @@
 
 #include "layout.h"
 
-namespace layout {
+namespace readable_colours {
+
+using layout::Rgb;
 
 // WCAG's relative luminance of an sRGB colour: 0 for black, 1 for white.
 double relativeLuminance(Rgb colour);
@@ -59,7 +61,7 @@ Rgb windowBackground(const SystemColours& system, bool highContrast);
 // control with a background in the layout in that background and readable
 // text, or in the system's button colours under high contrast; any other in
 // the system's button colours.
-DrawnColours drawnColours(const ControlProperties& entry, const SystemColours& system,
+DrawnColours drawnColours(const layout::ControlProperties& entry, const SystemColours& system,
                           bool highContrast);
 
-}  // namespace layout
+}  // namespace readable_colours

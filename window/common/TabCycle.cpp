@@ -1,6 +1,10 @@
 #include "TabCycle.h"
 
-namespace layout {
+namespace tab_cycle {
+
+using layout::ControlKind;
+using layout::ControlProperties;
+using layout::kControls;
 
 namespace {
 
@@ -13,7 +17,7 @@ bool sameGroup(const ControlProperties& a, const ControlProperties& b) {
 
 TabStops tabStops(const CheckedOptions& checked) {
     TabStops stops;
-    for (std::size_t position : tabOrder()) {
+    for (std::size_t position : layout::tabOrder()) {
         const ControlProperties& entry = kControls[position];
         if (!takesFocus(entry)) {
             continue;
@@ -62,7 +66,7 @@ std::optional<std::size_t> nextOption(std::size_t from, bool forward) {
     const int at = kControls[from].index;
     std::optional<std::size_t> nearest;
     std::optional<std::size_t> end;
-    for (std::size_t position : kOptionPositions) {
+    for (std::size_t position : layout::kOptionPositions) {
         const ControlProperties& entry = kControls[position];
         if (!sameGroup(entry, kControls[from]) || position == from) {
             continue;
@@ -80,7 +84,7 @@ std::optional<std::size_t> nextOption(std::size_t from, bool forward) {
 }
 
 std::optional<std::size_t> firstFocus() {
-    for (std::size_t position : tabOrder()) {
+    for (std::size_t position : layout::tabOrder()) {
         if (takesFocus(kControls[position])) {
             return position;
         }
@@ -88,4 +92,4 @@ std::optional<std::size_t> firstFocus() {
     return std::nullopt;
 }
 
-}  // namespace layout
+}  // namespace tab_cycle

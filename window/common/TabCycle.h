@@ -11,59 +11,34 @@
 
 #include "layout.h"
 
-namespace layout {
+namespace tab_cycle {
 
 // The shown text boxes, the slider and the option buttons; never the label,
 // the frame or a hidden control.
-constexpr bool takesFocus(const ControlProperties& entry) {
-    return entry.visible &&
-           (entry.kind == ControlKind::TextBox || entry.kind == ControlKind::Slider ||
-            entry.kind == ControlKind::OptionButton);
+constexpr bool takesFocus(const layout::ControlProperties& entry) {
+    return entry.visible && (entry.kind == layout::ControlKind::TextBox ||
+                             entry.kind == layout::ControlKind::Slider ||
+                             entry.kind == layout::ControlKind::OptionButton);
 }
 
-// Which option buttons are checked, by position in kControls.
-using CheckedOptions = std::array<bool, kControls.size()>;
-
-// The positions in kControls of the option buttons, found when compiled:
-// every tick asks which of them is checked.
-inline constexpr auto kOptionPositions = [] {
-    std::array<std::size_t, static_cast<std::size_t>(itemCount("Option1"))> positions{};
-    std::size_t count = 0;
-    for (std::size_t position = 0; position < kControls.size(); ++position) {
-        if (kControls[position].kind == ControlKind::OptionButton) {
-            positions[count++] = position;
-        }
-    }
-    return positions;
-}();
+// Which option buttons are checked, by position in layout::kControls.
+using CheckedOptions = std::array<bool, layout::kControls.size()>;
 
 // Asks isChecked(position) of each option button, and of nothing else.
 template <typename IsChecked>
 CheckedOptions checkedOptions(IsChecked&& isChecked) {
     CheckedOptions checked{};
-    for (std::size_t position : kOptionPositions) {
+    for (std::size_t position : layout::kOptionPositions) {
         checked[position] = isChecked(position);
     }
     return checked;
 }
 
-// The position of the first option button for which isChecked(position)
-// holds; empty when none does.
-template <typename IsChecked>
-std::optional<std::size_t> checkedOption(IsChecked&& isChecked) {
-    for (std::size_t position : kOptionPositions) {
-        if (isChecked(position)) {
-            return position;
-        }
-    }
-    return std::nullopt;
-}
-
-// The tab stops in tab order, as positions in kControls; `count` of them are
+// The tab stops in tab order, as positions in layout::kControls; `count` of them are
 // used. The option buttons of one container are one stop, on the checked
 // one, or on the first in tab order while none is.
 struct TabStops {
-    std::array<std::size_t, kControls.size()> positions{};
+    std::array<std::size_t, layout::kControls.size()> positions{};
     std::size_t count = 0;
 };
 TabStops tabStops(const CheckedOptions& checked);
@@ -85,4 +60,4 @@ std::optional<std::size_t> nextOption(std::size_t from, bool forward);
 // tab order that takes it.
 std::optional<std::size_t> firstFocus();
 
-}  // namespace layout
+}  // namespace tab_cycle

@@ -43,16 +43,12 @@ const ControlProperties* containerOf(const ControlProperties& entry) {
 }
 
 PixelRect windowPixelRect(const ControlProperties& entry, int dpi) {
-    int left = entry.rect.left;
-    int top = entry.rect.top;
+    TwipsRect inWindow = entry.rect;
     if (const ControlProperties* container = containerOf(entry)) {
-        left += container->rect.left;
-        top += container->rect.top;
+        inWindow.left += container->rect.left;
+        inWindow.top += container->rect.top;
     }
-    return PixelRect{.left = twipsToPixels(left, dpi),
-                     .top = twipsToPixels(top, dpi),
-                     .width = twipsToPixels(entry.rect.width, dpi),
-                     .height = twipsToPixels(entry.rect.height, dpi)};
+    return rectInPixels(inWindow, dpi);
 }
 
 std::string_view kindName(ControlKind kind) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The stored layout of MainForm as plain data, read by both window back-ends.
+// The stored layout of MainForm as plain data, read by every back-end.
 // Units are the original ones: positions and sizes in twips relative to the
 // container, colours as 0x00BBGGRR. Texts are UTF-8; each one maps onto
 // Windows-1251, one byte a character.
@@ -302,7 +302,7 @@ inline constexpr std::array<ControlProperties, 10> kControls{{
      .maximum = 100,
      // A tick every 10 (a percent scale) needs room below the thumb: in 17
      // pixels the Windows trackbar shows only a pixel of each and cuts the
-     // thumb's point, a shorter thumb or not. None in either build.
+     // thumb's point, a shorter thumb or not. None on any back-end.
      .tickInterval = 0},
     {.name = "Label1",
      .index = 0,
@@ -354,15 +354,15 @@ constexpr std::array<std::size_t, kControls.size()> tabOrder() {
 // window's, then the frame's). A screen reader reads them so, and an
 // element of a page stands so among its container's; the timer, which has
 // no appearance, is not among them.
-inline constexpr std::size_t kReadControls = [] {
+inline constexpr std::size_t kReadControlCount = [] {
     std::size_t count = 0;
     for (const ControlProperties& entry : kControls) {
         count += entry.kind != ControlKind::Timer ? 1 : 0;
     }
     return count;
 }();
-constexpr std::array<std::size_t, kReadControls> readingOrder() {
-    std::array<std::size_t, kReadControls> order{};
+constexpr std::array<std::size_t, kReadControlCount> readingOrder() {
+    std::array<std::size_t, kReadControlCount> order{};
     std::size_t count = 0;
     for (std::size_t position = 0; position < kControls.size(); ++position) {
         if (kControls[position].kind != ControlKind::Timer) {
@@ -389,6 +389,19 @@ constexpr int itemCount(std::string_view name) {
     }
     return count;
 }
+
+// The positions in kControls of the option buttons, found when compiled:
+// every tick asks which of them is checked.
+inline constexpr auto kOptionPositions = [] {
+    std::array<std::size_t, static_cast<std::size_t>(itemCount("Option1"))> positions{};
+    std::size_t count = 0;
+    for (std::size_t position = 0; position < kControls.size(); ++position) {
+        if (kControls[position].kind == ControlKind::OptionButton) {
+            positions[count++] = position;
+        }
+    }
+    return positions;
+}();
 
 // What assistive technology calls the control: its own accessible name, else
 // the caption of a frame, an option button or a label; empty for the rest (the
@@ -437,10 +450,18 @@ struct PixelRect {
     int height = 0;
 };
 
+// `twips` in pixels at `dpi`, position and size each rounded on its own: the
+// one conversion of a control's place, whichever container it is measured in.
+constexpr PixelRect rectInPixels(const TwipsRect& twips, int dpi = kDefaultDpi) {
+    return PixelRect{.left = twipsToPixels(twips.left, dpi),
+                     .top = twipsToPixels(twips.top, dpi),
+                     .width = twipsToPixels(twips.width, dpi),
+                     .height = twipsToPixels(twips.height, dpi)};
+}
+
 // The control's rectangle in the window's client area, in pixels at `dpi`:
 // a control inside the frame has the frame's position added to its own, in
-// twips, before the one rounding; position and size are rounded each on its
-// own, as Qt rounds a widget's geometry.
+// twips, before the one rounding.
 PixelRect windowPixelRect(const ControlProperties& entry, int dpi = kDefaultDpi);
 
 // The kind's name for other programs' eyes: "frame", "option", "timer",

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPalette>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -22,22 +21,20 @@
 
 #include "Accessibility.h"
 #include "ApplicationFontScope.h"
+#include "ControlChecks.h"
 #include "FixedSize.h"
 #include "FrameBox.h"
 #include "OptionButton.h"
 #include "ReadableColours.h"
-#include "RuntimeError.h"
 #include "StartupFonts.h"
-#include "TabCycle.h"
 #include "TextBox.h"
 #include "UnhandledErrorReport.h"
 #include "memory-types-pixels.h"
 
 namespace {
 
-QRect pixelRect(const layout::TwipsRect& twips) {
-    return QRect(layout::twipsToPixels(twips.left), layout::twipsToPixels(twips.top),
-                 layout::twipsToPixels(twips.width), layout::twipsToPixels(twips.height));
+QRect toQRect(const layout::PixelRect& r) {
+    return QRect(r.left, r.top, r.width, r.height);
 }
 
 QString toQString(std::string_view utf8) {
@@ -56,7 +53,7 @@ layout::Rgb toRgb(const QColor& colour) {
 // The platform's colours as Qt reports them. Qt draws the text of a label,
 // an option button and a group box in WindowText on Window: the pair that
 // the layout's controls take their button face and button text from.
-layout::SystemColours systemColours() {
+readable_colours::SystemColours systemColours() {
     const QPalette system = QGuiApplication::palette();
     return {.window = toRgb(system.color(QPalette::Base)),
             .windowText = toRgb(system.color(QPalette::Text)),
@@ -71,7 +68,7 @@ void fillBackground(QWidget* widget) {
     widget->setAutoFillBackground(true);
 }
 
-void setColours(QWidget* widget, const layout::DrawnColours& colours) {
+void setColours(QWidget* widget, const readable_colours::DrawnColours& colours) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, toQColor(colours.background));
     palette.setColor(QPalette::WindowText, toQColor(colours.text));
@@ -82,7 +79,7 @@ void applyCommon(QWidget* widget, const layout::ControlProperties& entry) {
     // The table's order is the creation order, so a container exists before
     // what it holds.
     widget->setObjectName(QString::fromStdString(layout::objectName(entry)));
-    widget->setGeometry(pixelRect(entry.rect));
+    widget->setGeometry(toQRect(layout::rectInPixels(entry.rect)));
     if (const std::string_view name = layout::accessibleName(entry); !name.empty()) {
         widget->setAccessibleName(toQString(name));
     }
@@ -160,7 +157,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     // none reaches the logic before Form_Load has returned.
     boundary_.run([this] { logic_.Form_Load(); });
 
-    if (const auto first = layout::firstFocus()) {
+    if (const auto first = tab_cycle::firstFocus()) {
         widgets_[*first]->setFocus(Qt::OtherFocusReason);
     }
     if (form.centredOnScreen) {
@@ -199,7 +196,7 @@ void MainForm::createControls() {
         if (made != nullptr) {
             applyCommon(made, entry);
             made->setVisible(entry.visible);
-            if (!layout::takesFocus(entry)) {
+            if (!tab_cycle::takesFocus(entry)) {
                 made->setFocusPolicy(Qt::NoFocus);
             }
         }
@@ -252,12 +249,6 @@ void MainForm::createTimer(const layout::ControlProperties& entry) {
 }
 
 QWidget* MainForm::createTextBox(const layout::ControlProperties& entry, QWidget* container) {
-    if (!entry.multiLine) {
-        auto* line = new QLineEdit(toQString(entry.text), container);
-        line->setReadOnly(entry.readOnly);
-        line->setCursorPosition(0);
-        return line;
-    }
     TextBox* box = nullptr;
     {
         const ApplicationFontScope scope(font());
@@ -267,11 +258,11 @@ QWidget* MainForm::createTextBox(const layout::ControlProperties& entry, QWidget
     QString text = toQString(entry.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Laid out once the box has its size, with its window; a box that stays
-    // hidden holds it at once.
+    // hidden takes it once the window's first frame is out.
     if (entry.visible) {
         box->setTextAtStartWhenShown(text);
     } else {
-        box->setTextAtStart(text);
+        box->setTextAtStartAfterFirstFrame(text);
     }
     box->setReadOnly(entry.readOnly);
     if (entry.readOnly) {
@@ -295,10 +286,13 @@ QWidget* MainForm::createSlider(const layout::ControlProperties& entry, QWidget*
     slider->setTickPosition(entry.tickInterval > 0 ? QSlider::TicksBelow : QSlider::NoTicks);
     slider->setFocusPolicy(Qt::StrongFocus);
     // A screen reader reads the bare number; the description gives its unit.
-    connect(slider, &QSlider::valueChanged, slider, [slider](int value) {
-        slider->setAccessibleDescription(QString::fromStdString(layout::shareText(value)));
-    });
-    slider->setAccessibleDescription(QString::fromStdString(layout::shareText(slider->value())));
+    const auto describe = [this, slider](int value) {
+        shownShare_.sliderAt(value, [slider](const std::string& text) {
+            slider->setAccessibleDescription(QString::fromStdString(text));
+        });
+    };
+    connect(slider, &QSlider::valueChanged, slider, describe);
+    describe(slider->value());
     return slider;
 }
 
@@ -323,24 +317,26 @@ void MainForm::placeOnScreen() {
 // preference of the platform's, only its palette, so the fixed backgrounds
 // stay.
 void MainForm::followSystemColours() {
-    const layout::SystemColours system = systemColours();
+    const readable_colours::SystemColours system = systemColours();
     constexpr bool kHighContrast = false;
     const bool fusion = style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0;
     QPalette own = palette();
-    own.setColor(QPalette::Window, toQColor(layout::windowBackground(system, kHighContrast)));
+    own.setColor(QPalette::Window,
+                 toQColor(readable_colours::windowBackground(system, kHighContrast)));
     setPalette(own);
     for (std::size_t position = 0; position < layout::kControls.size(); ++position) {
         const layout::ControlProperties& entry = layout::kControls[position];
         if (!entry.backColor || widgets_[position] == nullptr) {
             continue;
         }
-        const layout::DrawnColours drawn = layout::drawnColours(entry, system, kHighContrast);
+        const readable_colours::DrawnColours drawn =
+            readable_colours::drawnColours(entry, system, kHighContrast);
         setColours(widgets_[position], drawn);
         if (entry.kind == layout::ControlKind::Frame) {
             // The frame's edge is ours to draw (FrameBox): dark enough to
             // show where the frame is.
             QPalette edged = widgets_[position]->palette();
-            edged.setColor(QPalette::Dark, toQColor(layout::visibleEdge(
+            edged.setColor(QPalette::Dark, toQColor(readable_colours::visibleEdge(
                                                drawn.background, system.shadow, drawn.text)));
             widgets_[position]->setPalette(edged);
         }
@@ -361,9 +357,9 @@ void MainForm::followSystemColours() {
     if (fusion) {
         // Fusion outlines the text box in its Window colour darkened by 40 %
         // and lightened by 8 %. Its scroll bar keeps the window's colour.
-        const layout::Rgb behind = layout::windowBackground(system, kHighContrast);
-        const QColor edge = toQColor(layout::visibleEdge(
-            behind, system.shadow, layout::readableText(behind, system.buttonText)));
+        const layout::Rgb behind = readable_colours::windowBackground(system, kHighContrast);
+        const QColor edge = toQColor(readable_colours::visibleEdge(
+            behind, system.shadow, readable_colours::readableText(behind, system.buttonText)));
         for (auto* box : findChildren<QPlainTextEdit*>()) {
             QPalette edged = box->palette();
             edged.setColor(QPalette::Window, edge.darker(108).lighter(140));
@@ -396,46 +392,37 @@ QWidget* MainForm::control(std::string_view name, int index) const {
     return position ? widgets_[*position] : nullptr;
 }
 
-QRadioButton* MainForm::option(std::int16_t index) const {
-    auto* button = qobject_cast<QRadioButton*>(control("Option1", index));
-    if (button == nullptr) {
-        throw runtime_errors::subscriptOutOfRange();
-    }
-    return button;
-}
-
 QSlider* MainForm::slider() const {
     return static_cast<QSlider*>(widgets_[layout::kSliderPosition]);
 }
 
 void MainForm::SelectOption(std::int16_t index) {
     // Auto-exclusive buttons in one container: checking one clears the others.
-    option(index)->setChecked(true);
+    static_cast<QRadioButton*>(widgets_[control_checks::optionPosition(index)])->setChecked(true);
 }
 
+// A new value is told through valueChanged during setValue; shown() then
+// finds it told.
 void MainForm::SetShareDisplay(std::int32_t value) {
-    if (!layout::sliderTakes(value)) {
-        throw runtime_errors::invalidPropertyValue();
-    }
+    control_checks::checkShare(value);
     slider()->setValue(value);
-    describeShownShare(value);
-}
-
-void MainForm::describeShownShare(std::int32_t value) {
-    const auto selected =
-        layout::checkedOption([this](std::size_t position) { return isChecked(position); });
-    descriptions_.show(selected, value, [this](std::size_t position, const std::string& text) {
-        // Raises the change for a screen reader.
-        widgets_[position]->setAccessibleDescription(QString::fromStdString(text));
-    });
+    shownShare_.shown(
+        value, [this](std::size_t position) { return isChecked(position); },
+        [this](const std::string& text) {
+            slider()->setAccessibleDescription(QString::fromStdString(text));
+        },
+        [this](std::size_t position, const std::string& text) {
+            // Raises the change for a screen reader.
+            widgets_[position]->setAccessibleDescription(QString::fromStdString(text));
+        });
 }
 
 bool MainForm::isChecked(std::size_t position) const {
     return static_cast<const QRadioButton*>(widgets_[position])->isChecked();
 }
 
-layout::CheckedOptions MainForm::checkedOptions() const {
-    return layout::checkedOptions([this](std::size_t position) { return isChecked(position); });
+tab_cycle::CheckedOptions MainForm::checkedOptions() const {
+    return tab_cycle::checkedOptions([this](std::size_t position) { return isChecked(position); });
 }
 
 // Tab and Shift+Tab go round the layout's tab stops.
@@ -446,7 +433,7 @@ bool MainForm::focusNextPrevChild(bool next) {
             from = position;
         }
     }
-    const auto target = layout::nextTabStop(from, next, checkedOptions());
+    const auto target = tab_cycle::nextTabStop(from, next, checkedOptions());
     if (!target) {
         return false;
     }
@@ -478,7 +465,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     std::optional<std::size_t> target;
     for (std::size_t position = 0; position < widgets_.size() && !target; ++position) {
         if (widgets_[position] != nullptr && widgets_[position] == watched) {
-            target = layout::nextOption(position, down);
+            target = tab_cycle::nextOption(position, down);
         }
     }
     if (!target) {

@@ -8,10 +8,10 @@
 #include "EventBoundary.h"
 #include "MainFormControls.h"
 #include "MainFormLogic.h"
-#include "OptionDescriptions.h"
+#include "ShownShare.h"
+#include "TabCycle.h"
 #include "layout.h"
 
-class QRadioButton;
 class QSlider;
 class QTimer;
 
@@ -46,21 +46,18 @@ private:
     QWidget* createLabel(const layout::ControlProperties& entry, QWidget* container);
     void placeOnScreen();
     void followSystemColours();
-    // What a screen reader reads beside the selected option and the slider.
-    void describeShownShare(std::int32_t value);
     // Whether the option button at `position` in the layout is checked.
     bool isChecked(std::size_t position) const;
-    layout::CheckedOptions checkedOptions() const;
+    tab_cycle::CheckedOptions checkedOptions() const;
 
     // The widget made from the layout's control `name` item `index`, or nullptr.
     QWidget* control(std::string_view name, int index = layout::kNoIndex) const;
-    QRadioButton* option(std::int16_t index) const;  // error 9 when there is none
     QSlider* slider() const;
 
     MainFormLogic logic_;
     EventBoundary boundary_;
 
     std::array<QWidget*, layout::kControls.size()> widgets_{};  // by position in the layout
-    OptionDescriptions descriptions_;
+    ShownShare shownShare_;
     QTimer* timer1_ = nullptr;
 };

@@ -1,13 +1,16 @@
 #include "Program.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFont>
 #include <QMessageLogContext>
 #include <QString>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +46,46 @@ bool leaveOffLaunchedSessionBus() {
         }
     }
     return setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
+}
+
+// The run-time folder the program made, empty when it made none: removed at
+// the end, also when the program ends without its destructors.
+std::string madeRuntimeFolder;
+
+void removeOwnRuntimeFolder() {
+    if (madeRuntimeFolder.empty()) {
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(madeRuntimeFolder, ignored);
+    unsetenv("XDG_RUNTIME_DIR");
+    madeRuntimeFolder.clear();
+}
+
+// The signals that end a run from outside (the session's end, Ctrl+C, kill)
+// run no destructor; the folder, which nothing on X11 writes into, goes with
+// one call that a signal handler may make. A signal that was ignored (nohup)
+// stays ignored.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
+const char* folderToRemoveOnSignal = nullptr;
+
+extern "C" void removeFolderAndEnd(int signal) {
+    rmdir(folderToRemoveOnSignal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void removeFolderOnEndingSignals() {
+    folderToRemoveOnSignal = madeRuntimeFolder.c_str();
+    for (const int signal : kEndingSignals) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            struct sigaction removing {};
+            removing.sa_handler = removeFolderAndEnd;
+            sigemptyset(&removing.sa_mask);
+            sigaction(signal, &removing, nullptr);
+        }
+    }
 }
 
 // What decides where the window goes, for the line that says it cannot.
@@ -87,6 +130,7 @@ void holdUntilDisplayOpened(QtMsgType type, const QMessageLogContext& context,
         const std::string line = noDisplayLine();
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
+        removeOwnRuntimeFolder();
         // Half-built, the application cannot be taken down in order.
         std::_Exit(Program::kNoDisplayExitStatus);
     }
@@ -136,6 +180,38 @@ void Program::DisplayOpening::opened() {
         qt_message_output(message.type, context, message.text);
     }
     heldMessages.reset();
+}
+
+// mkdtemp makes it for this user alone (0700), as Qt asks of one.
+Program::RuntimeFolder::RuntimeFolder() {
+    if (isSet("XDG_RUNTIME_DIR")) {
+        return;
+    }
+    std::error_code failed;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(failed);
+    if (failed) {
+        return;
+    }
+    std::string pattern = (temporary / (std::string(layout::programName()) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return;
+    }
+    madeRuntimeFolder = pattern;
+    if (setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1) != 0) {
+        removeOwnRuntimeFolder();
+        return;
+    }
+    removeFolderOnEndingSignals();
+}
+
+Program::RuntimeFolder::~RuntimeFolder() {
+    for (const int signal : kEndingSignals) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == removeFolderAndEnd) {
+            std::signal(signal, SIG_DFL);
+        }
+    }
+    removeOwnRuntimeFolder();
 }
 
 Program::CommandLine::CommandLine()

@@ -7,7 +7,8 @@
 #include "MainForm.h"
 
 // The program's start-up, every step in the order it needs: fontconfig set
-// up before Qt, no session bus started on the program's behalf, the
+// up before Qt, a run-time folder of its own where the session gives none,
+// no session bus started on the program's behalf, the
 // application given only the program's name for a command line and its
 // display opened or the program ended with one line saying why, Qt's own
 // Bulgarian words, then the window, built hidden and loaded, and a line on
@@ -63,7 +64,20 @@ private:
         void opened();
     };
 
+    // With no XDG_RUNTIME_DIR (a cron job, a plain ssh -X), Qt would make
+    // /tmp/runtime-<user>, say so on standard error and leave it behind: the
+    // program names a private folder of its own in the temporary folder
+    // instead, removed when it ends.
+    class RuntimeFolder {
+    public:
+        RuntimeFolder();
+        ~RuntimeFolder();
+        RuntimeFolder(const RuntimeFolder&) = delete;
+        RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+    };
+
     bool fontconfigLoaded_;
+    RuntimeFolder runtimeFolder_;
     bool sessionBusLeftOff_;
     CommandLine commandLine_;
     DisplayOpening displayOpening_;

@@ -14,11 +14,8 @@
 namespace startup_fonts {
 
 bool loadFontconfig() {
-    // What FcInit does, less one step: since 2.13.93 it also parses every
-    // template under its conf.avail folder, only to list them for
-    // fc-conflist; they add no rule to the configuration. Kept for what the
-    // bench counts (bench/run.sh, callgrind, exec to the first frame, Release):
-    // 75.1 M instructions with this, 85.6 M without, an eighth of the start-up.
+    // What FcInit does, less parsing the templates under conf.avail, which
+    // add no rule and are read only to be listed (the saving: docs/notes.md).
     // With the configuration current, the FcInit that Qt calls returns at once.
     FcConfig* config = FcConfigCreate();
     if (config == nullptr) {
@@ -49,8 +46,7 @@ QFont withoutMergingIfComplete(const QFont& font, const QStringList& texts) {
     QFont single = font;
     single.setStyleStrategy(QFont::NoFontMerging);
     const QFontMetrics metrics(single);
-    // Each character once: the texts have some 1,400 characters, 54 of them
-    // distinct, and each look-up finds the face again.
+    // Each distinct character once: each look-up finds the face again.
     std::vector<char32_t> characters;
     for (const QString& text : texts) {
         for (const char32_t character : text.toUcs4()) {

@@ -3,11 +3,13 @@
 #include <emscripten/eventloop.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 
+#include "ControlChecks.h"
 #include "IconData.h"
 #include "Page.h"
-#include "RuntimeError.h"
+#include "TabCycle.h"
 #include "UnhandledErrorReport.h"
 #include "layout.h"
 
@@ -17,16 +19,21 @@ int pixels(int twips) {
     return layout::twipsToPixels(twips);
 }
 
-int positionOf(std::size_t position) {
+// The page addresses a control by its position in the layout, as an int.
+int onPage(std::size_t position) {
     return static_cast<int>(position);
 }
 
 bool isChecked(std::size_t position) {
-    return page::isChecked(positionOf(position));
+    return page::isChecked(onPage(position));
 }
 
-layout::CheckedOptions checkedOptions() {
-    return layout::checkedOptions(isChecked);
+tab_cycle::CheckedOptions checkedOptions() {
+    return tab_cycle::checkedOptions(isChecked);
+}
+
+void tellSliderValue(const std::string& text) {
+    page::setValueText(onPage(layout::kSliderPosition), text);
 }
 
 void setBackground(int position, std::uint32_t bgr) {
@@ -61,9 +68,15 @@ MainForm::MainForm(EventBoundary::ShowReport report)
 
     // Only now is the window shown (a report of Form_Load has shown it already).
     page::showWindow();
-    if (const auto first = layout::firstFocus(); first && !boundary_.failed()) {
-        page::focusAtStart(positionOf(*first));
+    if (boundary_.failed()) {
+        return;
     }
+    if (const auto first = tab_cycle::firstFocus()) {
+        page::focusAtStart(onPage(*first));
+    }
+    // A choice made on the page's picture of the window, before this ran,
+    // reaches the logic now, as the click that it was.
+    page::takeEarlyInput();
 }
 
 MainForm::~MainForm() {
@@ -73,11 +86,11 @@ MainForm::~MainForm() {
 void MainForm::createControls() {
     for (std::size_t index = 0; index < layout::kControls.size(); ++index) {
         const layout::ControlProperties& entry = layout::kControls[index];
-        const int position = positionOf(index);
+        const int position = onPage(index);
         const layout::ControlProperties* containerEntry = layout::containerOf(entry);
         const int container =
             containerEntry != nullptr
-                ? positionOf(*layout::find(containerEntry->name, containerEntry->index))
+                ? onPage(*layout::find(containerEntry->name, containerEntry->index))
                 : page::kWindow;
         switch (entry.kind) {
             case layout::ControlKind::Frame:
@@ -114,8 +127,8 @@ void MainForm::createControls() {
         if (!entry.accessibleName.empty()) {
             page::setAccessibleName(position, entry.accessibleName);
         }
-        page::place(position, pixels(entry.rect.left), pixels(entry.rect.top),
-                    pixels(entry.rect.width), pixels(entry.rect.height));
+        const layout::PixelRect r = layout::rectInPixels(entry.rect);
+        page::place(position, r.left, r.top, r.width, r.height);
         if (entry.backColor) {
             setBackground(position, *entry.backColor);
         }
@@ -129,7 +142,7 @@ void MainForm::createControls() {
     // The tab order is the layout's, kept by the page's own Tab handling
     // (onFocusKey); the elements stand in reading order.
     for (std::size_t index : layout::readingOrder()) {
-        page::standLast(positionOf(index));
+        page::standLast(onPage(index));
     }
 }
 
@@ -156,27 +169,17 @@ int MainForm::onFocusKey(void*, int from, int key) {
         from < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(from));
     std::optional<std::size_t> target;
     if (key == page::kTab || key == page::kShiftTab) {
-        target = layout::nextTabStop(focused, key == page::kTab, checkedOptions());
+        target = tab_cycle::nextTabStop(focused, key == page::kTab, checkedOptions());
     } else if (focused) {
-        target = layout::nextOption(*focused, key == page::kArrowNext);
+        target = tab_cycle::nextOption(*focused, key == page::kArrowNext);
     }
-    return target ? positionOf(*target) : -1;
+    return target ? onPage(*target) : -1;
 }
 
 // Nothing of the program hears of it: the value's text follows, as on the
 // desktop, and the next tick puts the slider back.
 void MainForm::onSliderMoved(void* form, int value) {
-    static_cast<MainForm*>(form)->describeSliderValue(value);
-}
-
-// The share with its unit ("10%"), as the desktop windows give it to a
-// screen reader; written only when it changes, not at every tick.
-void MainForm::describeSliderValue(int value) {
-    if (value == describedValue_) {
-        return;
-    }
-    describedValue_ = value;
-    page::setValueText(positionOf(layout::kSliderPosition), layout::shareText(value));
+    static_cast<MainForm*>(form)->shownShare_.sliderAt(value, tellSliderValue);
 }
 
 void MainForm::optionClicked(std::int16_t index) {
@@ -184,26 +187,15 @@ void MainForm::optionClicked(std::int16_t index) {
 }
 
 void MainForm::SelectOption(std::int16_t index) {
-    const auto position = layout::find("Option1", index);
-    if (!position) {
-        throw runtime_errors::subscriptOutOfRange();
-    }
     // Radio inputs of one name: checking one clears the others.
-    page::check(positionOf(*position));
+    page::check(onPage(control_checks::optionPosition(index)));
 }
 
 void MainForm::SetShareDisplay(std::int32_t value) {
-    if (!layout::sliderTakes(value)) {
-        throw runtime_errors::invalidPropertyValue();
-    }
-    page::setValue(positionOf(layout::kSliderPosition), value);
-    describeSliderValue(value);
-    describeShownShare(value);
-}
-
-void MainForm::describeShownShare(std::int32_t value) {
-    const auto selected = layout::checkedOption(isChecked);
-    descriptions_.show(selected, value, [](std::size_t position, const std::string& text) {
-        page::setDescription(positionOf(position), text);
-    });
+    control_checks::checkShare(value);
+    page::setValue(onPage(layout::kSliderPosition), value);
+    shownShare_.shown(value, isChecked, tellSliderValue,
+                      [](std::size_t position, const std::string& text) {
+                          page::setDescription(onPage(position), text);
+                      });
 }

@@ -6,7 +6,7 @@
 #include "EventBoundary.h"
 #include "MainFormControls.h"
 #include "MainFormLogic.h"
-#include "OptionDescriptions.h"
+#include "ShownShare.h"
 
 // The program's only window, as elements of the page. Construction builds
 // every control of the stored layout, starts Timer1, runs Form_Load, shows
@@ -36,13 +36,9 @@ private:
     static void onTick(void* form);
     static int onFocusKey(void* form, int from, int key);
     static void onSliderMoved(void* form, int value);
-    void describeSliderValue(int value);
-    // What a screen reader reads beside the selected option and the slider.
-    void describeShownShare(std::int32_t value);
 
     MainFormLogic logic_;
     EventBoundary boundary_;
-    OptionDescriptions descriptions_;
-    long timer1_ = 0;          // the interval's id; 0 when none runs
-    int describedValue_ = -1;  // the slider's value as its text last told it
+    ShownShare shownShare_;
+    long timer1_ = 0;  // the interval's id; 0 when none runs
 };

@@ -32,6 +32,7 @@ void page_set_value(int position, int value);
 void page_set_value_text(int position, const char* text, int length);
 void page_watch_value(int position, page::ValueMoved moved, void* context);
 void page_focus_at_start(int position);
+void page_take_early_input();
 void page_show_report(const char* title, int titleLength, const char* text, int textLength,
                       const char* button, int buttonLength);
 }
@@ -155,6 +156,10 @@ void watchValue(int position, ValueMoved moved, void* context) {
 
 void focusAtStart(int position) {
     page_focus_at_start(position);
+}
+
+void takeEarlyInput() {
+    page_take_early_input();
 }
 
 void showReport(std::string_view title, std::string_view text, std::string_view button) {

@@ -80,6 +80,10 @@ void watchValue(int position, ValueMoved moved, void* context);
 // The focus into a control; into a text box with the caret before its
 // first character.
 void focusAtStart(int position);
+// What the pupil did on the page's picture of the window before the program
+// ran, done again on the window: the focus, the scroll, a checked option
+// clicked.
+void takeEarlyInput();
 
 // A modal dialog over the window; once the user closes it, the window goes.
 void showReport(std::string_view title, std::string_view text, std::string_view button);

@@ -1,7 +1,9 @@
 // The page's side of the browser window: it makes and changes elements with
-// the values that the C++ side passes (Page.h), and holds no position,
-// colour or text of its own. A control is addressed by its position in the
-// layout table.
+// the values that the C++ side passes (Page.h), which holds every place,
+// colour and text of the window's. Of its own it holds only what the desktop
+// toolkits draw for their controls (rings, tracks and edges that stand out,
+// the focus ring) and the column's sizes for a finger. A control is
+// addressed by its position in the layout table.
 
 mergeInto(LibraryManager.library, {
   $Page: {
@@ -53,34 +55,38 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The parts of the controls that no inline style reaches. Outside the
-    // system's forced colours, the radio buttons' rings, the slider's track
-    // and thumb and the text box's edge are drawn in colours that stand out
-    // at 3:1 or more against the window's and the options' backgrounds (the
-    // browsers' own stand at 1.3 to 2.7:1 there); with forced colours the
-    // browsers' own controls take the system's colours. The focus ring is ours in every engine,
-    // 3:1 or more against the window (WebKit's own barely shows on the text
-    // box). The thumb's size comes from the slider's style, per layout.
-    sheet: '@media (forced-colors:none){' +
-      'main input[type=radio]{appearance:none;box-sizing:border-box;border:2px solid #000;' +
-      'border-radius:50%;background:#fff}' +
+    // The parts of the controls that no inline style reaches: the radio
+    // buttons' rings, the slider's track and thumb and the text box's edge,
+    // drawn by the page in every engine, in colours that stand out at 3:1 or
+    // more against what is next to them: fixed ones against the window's
+    // and the options' light backgrounds (the browsers' own stand at 1.3 to
+    // 2.7:1 there), and with forced colours the system's text colour on its
+    // background, as the engines do not all draw their own that clearly.
+    // The focus ring is ours in every engine, 3:1 or more against the window
+    // (WebKit's own barely shows on the text box). The thumb's size comes
+    // from the slider's style, per layout.
+    sheet: 'main{--ring:#000;--fill:#fff;--track:#595959;--edge:#595959;--focus:#00007f}' +
+      '@media (forced-colors:active){main{--ring:CanvasText;--fill:Canvas;--track:CanvasText;' +
+      '--edge:CanvasText;--focus:Highlight}main input{forced-color-adjust:none}}' +
+      'main input[type=radio]{appearance:none;box-sizing:border-box;border:2px solid var(--ring);' +
+      'border-radius:50%;background:var(--fill)}' +
       'main input[type=radio]:checked{background:radial-gradient(circle closest-side,' +
-      '#000 55%,#fff 65%)}' +
+      'var(--ring) 55%,var(--fill) 65%)}' +
       'main input[type=range]{appearance:none;background:none}' +
       'main input[type=range]::-webkit-slider-runnable-track{height:4px;border-radius:2px;' +
-      'background:#595959}' +
-      'main input[type=range]::-moz-range-track{height:4px;border-radius:2px;background:#595959}' +
+      'background:var(--track)}' +
+      'main input[type=range]::-moz-range-track{height:4px;border-radius:2px;' +
+      'background:var(--track)}' +
       'main input[type=range]::-webkit-slider-thumb{appearance:none;box-sizing:border-box;' +
       'width:var(--thumb-width);height:var(--thumb-height);' +
       'margin-top:calc(2px - var(--thumb-height) / 2);border:none;' +
-      'border-radius:var(--thumb-radius);background:#000}' +
+      'border-radius:var(--thumb-radius);background:var(--ring)}' +
       'main input[type=range]::-moz-range-thumb{box-sizing:border-box;width:var(--thumb-width);' +
       'height:var(--thumb-height);border:none;border-radius:var(--thumb-radius);' +
-      'background:#000}' +
+      'background:var(--ring)}' +
       // The text box keeps each engine's border width, so nothing inside moves.
-      'main textarea{border-style:solid;border-color:#595959}' +
-      '}' +
-      'main :focus-visible{outline:2px solid #00007f;outline-offset:0}' +
+      'main textarea{border-style:solid;border-color:var(--edge)}' +
+      'main :focus-visible{outline:2px solid var(--focus);outline-offset:0}' +
       // The report's button, outside the window: a target of 24 pixels at
       // least, 44 under a finger.
       'dialog button{min-width:24px;min-height:24px}' +
@@ -142,6 +148,10 @@ mergeInto(LibraryManager.library, {
       }
       Page.layout(container, {'padding-bottom': (height - bottom - edge) + 'px'},
                   {'padding-bottom': '8px'});
+      if (!inFrame) {
+        Page.layout(container, {'grid-template-rows': 'none'},
+                    {'grid-template-rows': 'repeat(' + (boxes.length - 1) + ', auto) 1fr'});
+      }
     },
 
     // The stop that last had the focus: a click on the window's background
@@ -186,18 +196,49 @@ mergeInto(LibraryManager.library, {
       if (!option.checked) option.click();
     },
 
+    // What the pupil did on the picture of the window before the program
+    // ran: the option checked there, the control with the focus (and
+    // whether it showed its ring), and where the text box was scrolled to,
+    // by position in the layout table (-1: none).
+    early: {checked: -1, focused: -1, ring: false, scrolled: []},
+
+    // The picture's controls stand in the same order as the window's own,
+    // for which it was made.
+    readEarly: function(early) {
+      var theirs = early.querySelectorAll('input, textarea');
+      var ours = Page.root.querySelectorAll('input, textarea');
+      if (theirs.length !== ours.length) return;
+      for (var i = 0; i < theirs.length; ++i) {
+        var position = Page.controls.indexOf(ours[i]);
+        if (position < 0) continue;
+        if (theirs[i].type === 'radio' && theirs[i].checked) Page.early.checked = position;
+        if (theirs[i] === document.activeElement) {
+          Page.early.focused = position;
+          Page.early.ring = theirs[i].matches(':focus-visible');
+        }
+        if (theirs[i].scrollTop) Page.early.scrolled.push([position, theirs[i].scrollTop]);
+      }
+    },
+
     show: function() {
       if (Page.holder.isConnected) return;
       // The picture of the window that the page's markup gave the browser
       // to paint before this script ran: the window itself takes its place.
       var early = document.getElementById('early-window');
-      if (early) early.remove();
+      if (early) {
+        Page.readEarly(early);
+        early.remove();
+      }
+      var note = document.getElementById('early-note');
+      if (note) note.remove();
       var body = document.body;
       body.style.margin = '0';
       body.style.minHeight = '100vh';
       body.style.display = 'flex';
       body.style.justifyContent = 'center';
-      Page.layout(body, {'align-items': 'center'}, {'align-items': 'stretch'});
+      // The column fills the view in the window's colour, on a tablet too.
+      Page.layout(body, {'align-items': 'center', 'background-color': ''},
+                  {'align-items': 'stretch', 'background-color': Page.root.style.backgroundColor});
       for (var i = 0; i < Page.boxes.length; ++i) {
         var box = Page.boxes[i];
         if (box && box.tagName === 'FIELDSET') {
@@ -233,8 +274,9 @@ mergeInto(LibraryManager.library, {
       var coarse = Page.coarse ? Page.coarse.matches : false;
       Page.setLayout(coarse || innerWidth / zoom < Page.size[0] ||
                      innerHeight / zoom < Page.size[1]);
-      document.body.style.minHeight = zoom === 1 ? '100vh'
-          : document.documentElement.clientHeight / zoom + 'px';
+      var high = zoom === 1 ? '100vh' : document.documentElement.clientHeight / zoom + 'px';
+      document.body.style.minHeight = high;
+      if (Page.column) Page.root.style.minHeight = high;
     },
 
     // How many of the screen's CSS pixels one of the body's is.
@@ -254,20 +296,23 @@ mergeInto(LibraryManager.library, {
     var holder = document.createElement('main');
     holder.style.overflow = 'hidden';
     holder.style.minWidth = '0';
-    // In the column, as wide as the window at most, and as high as the page.
+    // In the column, as wide as the window or a comfortable line of text
+    // at most, whichever is wider, and as high as the page.
     Page.layout(holder, {'flex': 'none', 'align-self': 'auto'},
-                {'flex': '0 1 ' + width + 'px', 'align-self': 'stretch'});
+                {'flex': '0 1 max(' + width + 'px, 34rem)', 'align-self': 'stretch'});
     // Where the markup's picture shows the column: the same conditions as fit().
     holder.columnMedia = '(width < ' + width + 'px), (height < ' + height + 'px), ' +
         '(pointer: coarse)';
     var root = document.createElement('div');
     root.id = Page.string(name, nameLength);
     root.style.position = 'relative';
-    root.style.display = 'flow-root';
+    root.style.boxSizing = 'border-box';
     root.style.overflow = 'hidden';
-    Page.layout(root, {'width': width + 'px', 'min-height': '0', 'padding-left': '0',
-                       'padding-right': '0'},
-                {'width': 'auto', 'min-height': '100%', 'padding-left': '8px',
+    // In the column, as high as the view at least (fit() keeps it so under
+    // a zoom); its last row, the text box's, takes what height is left.
+    Page.layout(root, {'display': 'flow-root', 'width': width + 'px', 'min-height': '0',
+                       'padding-left': '0', 'padding-right': '0'},
+                {'display': 'grid', 'width': 'auto', 'min-height': '100vh', 'padding-left': '8px',
                  'padding-right': '8px'});
     Page.size = [width, height];
     // The fixed backgrounds are light: the system's colours of the light
@@ -310,20 +355,19 @@ mergeInto(LibraryManager.library, {
     Page.heading.textContent = document.title;
   },
 
-  // The shipped page has the icon in its head already: the program's takes
-  // its place, so that the document has one icon.
+  // The shipped pages have the program's icon in their head already (the
+  // served page's as a file, which its policy lets in where a data address
+  // may not be): a page without one gets it here.
   page_set_icon: function(png, size) {
+    if (document.head.querySelector('link[rel="icon"]')) return;
     var bytes = HEAPU8.subarray(png, png + size);
     var binary = '';
     for (var i = 0; i < bytes.length; ++i) binary += String.fromCharCode(bytes[i]);
-    var link = document.head.querySelector('link[rel="icon"]');
-    if (!link) {
-      link = document.createElement('link');
-      link.rel = 'icon';
-      document.head.appendChild(link);
-    }
+    var link = document.createElement('link');
+    link.rel = 'icon';
     link.type = 'image/png';
     link.href = 'data:image/png;base64,' + btoa(binary);
+    document.head.appendChild(link);
   },
 
   // The frame's title cuts its etched edge, as a window's group box does: the
@@ -408,8 +452,10 @@ mergeInto(LibraryManager.library, {
       Page.layout(box, {'width': width + 'px', 'min-height': height + 'px'},
                   {'width': 'auto', 'min-height': box.tagName === 'LABEL' ? '44px' : '0'});
     } else {
-      Page.layout(box, {'width': width + 'px', 'height': height + 'px'},
-                  {'width': '100%', 'height': text ? 'max(' + height + 'px, 50vh)' : '44px'});
+      // The text box fills the column's last row, half the view at least.
+      Page.layout(box, {'width': width + 'px', 'height': height + 'px', 'min-height': '0'},
+                  {'width': '100%', 'height': text ? 'auto' : '44px',
+                   'min-height': text ? 'max(' + height + 'px, 50vh)' : '0'});
     }
     if (box.type === 'range') {
       // A trackbar's thumb in the window; a round one for a finger.
@@ -560,6 +606,23 @@ mergeInto(LibraryManager.library, {
     // With its ring: a read-only box shows no caret, and WebKit draws the
     // ring of a focus from a script only when asked to.
     box.focus({preventScroll: true, focusVisible: true});
+  },
+
+  // The pupil's doing on the picture, once the window has taken its place
+  // and its first focus: the focus where it was, the text where it was
+  // scrolled to, and an option checked there clicked, as if it were
+  // clicked now.
+  page_take_early_input__deps: ['$Page'],
+  page_take_early_input: function() {
+    var early = Page.early;
+    for (var i = 0; i < early.scrolled.length; ++i) {
+      Page.controls[early.scrolled[i][0]].scrollTop = early.scrolled[i][1];
+    }
+    if (early.focused >= 0) {
+      Page.controls[early.focused].focus({preventScroll: true, focusVisible: early.ring});
+    }
+    var option = Page.controls[early.checked];
+    if (option && !option.checked) option.click();
   },
 
   page_show_report__deps: ['$Page'],

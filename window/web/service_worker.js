@@ -35,17 +35,26 @@ function digestOf(bytes) {
   });
 }
 
-// Every file from the server, past the browser's HTTP cache, and each one
-// checked against the build's digest before any goes into the cache: a
-// server caught halfway through an update fails the install, and the old
-// worker stays.
+// Every file of the build, each checked against the build's digest before
+// any goes into the cache: a server caught halfway through an update fails
+// the install, and the old worker stays. A file is taken from the browser's
+// HTTP cache where it is there, as it is on a first visit, which has just
+// loaded the page's files (the page itself under the address of the
+// folder): a first visit downloads each file once. Only a file that is not
+// this build's there is fetched again, from the server.
 function fetchChecked(name) {
-  return fetch(new URL(name, scope), {cache: 'no-store'}).then(function(response) {
-    if (!response.ok) throw new Error(name + ': ' + response.status);
-    return response.clone().arrayBuffer().then(digestOf).then(function(digest) {
-      if (digest !== FILES[name]) throw new Error(name + ' is not of this build');
-      return [name, response];
+  function get(address, mode) {
+    return fetch(new URL(address, scope), {cache: mode}).then(function(response) {
+      if (!response.ok) throw new Error(name + ': ' + response.status);
+      return response.clone().arrayBuffer().then(digestOf).then(function(digest) {
+        if (digest !== FILES[name]) throw new Error(name + ' is not of this build');
+        return [name, response];
+      });
     });
+  }
+  // Fetched again, the answer replaces what the browser's cache held.
+  return get(name === 'index.html' ? './' : name, 'force-cache').catch(function() {
+    return get(name, 'reload');
   });
 }
 
@@ -80,9 +89,13 @@ self.addEventListener('activate', function(event) {
 });
 
 // The cache of the build that the server has now, named in its worker
-// script, fetched past the browser's HTTP cache.
+// script, fetched whole past the browser's HTTP cache, and kept there for
+// the browser's own check for a new worker: a new build's worker of the same
+// size and file time as the old has the same validators on some servers
+// (nginx's ETag), and a revalidation against the old one's would answer that
+// nothing had changed.
 function cacheOnServer(signal) {
-  return fetch(self.location.href, {cache: 'no-cache', signal: signal}).then(function(response) {
+  return fetch(self.location.href, {cache: 'reload', signal: signal}).then(function(response) {
     if (!response.ok) throw new Error('sw.js: ' + response.status);
     return response.text();
   }).then(function(code) {
@@ -170,13 +183,21 @@ function versionOf(bytes) {
 // A file named by its content, from whichever of the app's caches holds it
 // (a page loaded from a newer build's cache asks for that build's files);
 // from the server only where none does, and then only if it is that file.
+// A server caught halfway through an update may have answered that address
+// with another file, which the browser's cache then keeps: once more past
+// it, then refused.
 function byContent(request, version) {
+  function fetched(response) {
+    return response.clone().arrayBuffer().then(versionOf).then(function(found) {
+      return found === version ? response : null;
+    });
+  }
   return caches.match(request.url).then(function(kept) {
     if (kept) return kept;
-    return fetch(request).then(function(response) {
-      return response.clone().arrayBuffer().then(versionOf).then(function(found) {
-        return found === version ? response : Response.error();
-      });
+    return fetch(request).then(fetched).then(function(response) {
+      return response || fetch(request.url, {cache: 'reload'}).then(fetched);
+    }).then(function(response) {
+      return response || Response.error();
     });
   });
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "ControlChecks.h"
 #include "Dpi.h"
 #include "FixedTextError.h"
-#include "RuntimeError.h"
 #include "UnhandledErrorReport.h"
 #include "WideText.h"
 
@@ -85,15 +85,16 @@ ChildClass childClass(const layout::ControlProperties& entry) {
     return {nullptr, 0, 0};
 }
 
-HFONT createWindowFont(int dpi) {
+Font createWindowFont(int dpi) {
     const layout::WindowFont& font = layout::kMainForm.font;
     const int height = -MulDiv(font.pointSize, dpi, 72);
     const std::wstring face = toWide(font.face);
     // Times New Roman is a proportional serif face; saying so lets a system
     // without it pick a serif of the same build instead of its default sans.
-    return CreateFontW(height, 0, 0, 0, font.weight, font.italic, font.underline, font.strikeOut,
-                       static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       DEFAULT_QUALITY, VARIABLE_PITCH | FF_ROMAN, face.c_str());
+    return Font(CreateFontW(height, 0, 0, 0, font.weight, font.italic, font.underline,
+                            font.strikeOut, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_ROMAN,
+                            face.c_str()));
 }
 
 COLORREF colorRef(layout::Rgb rgb) {
@@ -182,13 +183,14 @@ void MainForm::registerClass() {
     windowClass.hInstance = instance_;
     windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(kIconResourceId));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground =
-        CreateSolidBrush(colorRef(layout::windowBackground(scheme_.system, scheme_.highContrast)));
+    Brush background(CreateSolidBrush(
+        colorRef(readable_colours::windowBackground(scheme_.system, scheme_.highContrast))));
+    windowClass.hbrBackground = background.get();
     windowClass.lpszClassName = kClassName;
     if (RegisterClassExW(&windowClass) == 0) {
-        DeleteObject(windowClass.hbrBackground);
         throw FixedTextError("the main window's class could not be registered");
     }
+    background.release();  // the class's from here on
     classRegistered_ = true;
 }
 
@@ -218,7 +220,7 @@ bool MainForm::preTranslateMessage(MSG& message) {
         if (const auto forward = arrowForward(message.wParam)) {
             const std::size_t from = positionOf(message.hwnd);
             if (from != kControlCount) {
-                if (const auto target = layout::nextOption(from, *forward)) {
+                if (const auto target = tab_cycle::nextOption(from, *forward)) {
                     selectOptionByKey(*target);
                     return true;
                 }
@@ -279,13 +281,7 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC:
             return onCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
         case WM_SYSCOLORCHANGE:
-            // The common controls hear of it only from their parent.
-            for (HWND created : children_) {
-                if (created != nullptr) {
-                    SendMessageW(created, WM_SYSCOLORCHANGE, wParam, lParam);
-                }
-            }
-            onColoursChanged();
+            onSysColorChange(wParam, lParam);
             return 0;
         case WM_SETTINGCHANGE:
             // High contrast switched on or off comes as SPI_SETHIGHCONTRAST;
@@ -317,7 +313,7 @@ LRESULT MainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 bool MainForm::onCreate() {
     dpi_ = dpi::ofWindow(hwnd_);
     font_ = createWindowFont(dpi_);
-    bool complete = font_ != nullptr;
+    bool complete = static_cast<bool>(font_);
     for (std::size_t position = 0; position < kControlCount; ++position) {
         complete = createControl(position) && complete;
     }
@@ -338,14 +334,13 @@ bool MainForm::onCreate() {
 // sees it, and every control is laid out again from its twips.
 void MainForm::onDpiChanged(int dpi, const RECT& suggested) {
     dpi_ = dpi;
-    if (HFONT font = createWindowFont(dpi_)) {
+    if (Font font = createWindowFont(dpi_)) {
         for (HWND created : children_) {
             if (created != nullptr) {
-                SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+                SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
             }
         }
-        DeleteObject(font_);
-        font_ = font;
+        font_ = std::move(font);
     }
     SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -378,7 +373,7 @@ bool MainForm::createControl(std::size_t position) {
     if (created == nullptr) {
         return false;
     }
-    SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     if (!entry.text.empty()) {
         SetWindowTextW(created, toWide(entry.text).c_str());
     }
@@ -389,8 +384,9 @@ bool MainForm::createControl(std::size_t position) {
         }
     }
     if (entry.backColor) {
-        colours_[position] = layout::drawnColours(entry, scheme_.system, scheme_.highContrast);
-        brushes_[position] = CreateSolidBrush(colorRef(colours_[position].background));
+        colours_[position] =
+            readable_colours::drawnColours(entry, scheme_.system, scheme_.highContrast);
+        brushes_[position].reset(CreateSolidBrush(colorRef(colours_[position].background)));
     }
     children_[position] = created;
     controlProcs_[position] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
@@ -442,19 +438,13 @@ void MainForm::selectOptionByKey(std::size_t position) {
 // follows.
 void MainForm::onScroll(HWND from) {
     if (from != nullptr && from == children_[layout::kSliderPosition]) {
-        annotateShare();
+        const int value = static_cast<int>(SendMessageW(from, TBM_GETPOS, 0, 0));
+        shownShare_.sliderAt(value, [this](const std::string& text) { annotateShare(text); });
     }
 }
 
-// Timer1 puts the same share back ten times a second; the annotation
-// changes only with it.
-void MainForm::annotateShare() {
-    HWND slider = children_[layout::kSliderPosition];
-    const int share = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
-    if (share != annotatedShare_) {
-        annotatedShare_ = share;
-        annotations_.setValue(slider, layout::shareText(share));
-    }
+void MainForm::annotateShare(const std::string& text) {
+    annotations_.setValue(children_[layout::kSliderPosition], text);
 }
 
 void MainForm::onTimer(UINT_PTR id) {
@@ -466,10 +456,10 @@ void MainForm::onTimer(UINT_PTR id) {
 // Every brush here was made once, with its control; none is made per paint.
 LRESULT MainForm::onCtlColorStatic(HDC dc, HWND from) {
     const std::size_t position = positionOf(from);
-    if (position != kControlCount && brushes_[position] != nullptr) {
+    if (position != kControlCount && brushes_[position]) {
         SetTextColor(dc, colorRef(colours_[position].text));
         SetBkColor(dc, colorRef(colours_[position].background));
-        return reinterpret_cast<LRESULT>(brushes_[position]);
+        return reinterpret_cast<LRESULT>(brushes_[position].get());
     }
     if (position != kControlCount &&
         layout::kControls[position].kind == layout::ControlKind::TextBox) {
@@ -484,6 +474,17 @@ LRESULT MainForm::onCtlColorStatic(HDC dc, HWND from) {
                           reinterpret_cast<LPARAM>(from));
 }
 
+// The common controls hear of a change of the system's colours only from
+// their parent.
+void MainForm::onSysColorChange(WPARAM wParam, LPARAM lParam) {
+    for (HWND created : children_) {
+        if (created != nullptr) {
+            SendMessageW(created, WM_SYSCOLORCHANGE, wParam, lParam);
+        }
+    }
+    onColoursChanged();
+}
+
 // The system's colours or its high contrast changed while the window runs.
 // Only a change makes new brushes; each replaces one, which goes at once.
 void MainForm::onColoursChanged() {
@@ -494,21 +495,21 @@ void MainForm::onColoursChanged() {
     scheme_ = scheme;
     for (std::size_t position = 0; position < kControlCount; ++position) {
         const layout::ControlProperties& entry = layout::kControls[position];
-        if (!entry.backColor || brushes_[position] == nullptr) {
+        if (!entry.backColor || !brushes_[position]) {
             continue;
         }
-        colours_[position] = layout::drawnColours(entry, scheme_.system, scheme_.highContrast);
-        if (HBRUSH brush = CreateSolidBrush(colorRef(colours_[position].background))) {
-            DeleteObject(brushes_[position]);
-            brushes_[position] = brush;
+        colours_[position] =
+            readable_colours::drawnColours(entry, scheme_.system, scheme_.highContrast);
+        if (Brush brush{CreateSolidBrush(colorRef(colours_[position].background))}) {
+            brushes_[position] = std::move(brush);
         }
     }
     // The class's brush paints the window's background; the class deletes
     // whichever it holds when it is unregistered.
-    if (HBRUSH brush = CreateSolidBrush(
-            colorRef(layout::windowBackground(scheme_.system, scheme_.highContrast)))) {
-        DeleteObject(reinterpret_cast<HGDIOBJ>(
-            SetClassLongPtrW(hwnd_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush))));
+    if (Brush brush{CreateSolidBrush(
+            colorRef(readable_colours::windowBackground(scheme_.system, scheme_.highContrast)))}) {
+        const Brush replaced(reinterpret_cast<HBRUSH>(SetClassLongPtrW(
+            hwnd_, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush.release()))));
     }
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
@@ -524,7 +525,7 @@ void MainForm::onActivate(bool active) {
         return;
     }
     if (focusToRestore_ == nullptr) {
-        if (const auto first = layout::firstFocus()) {
+        if (const auto first = tab_cycle::firstFocus()) {
             focusToRestore_ = children_[*first];
         }
     }
@@ -544,7 +545,7 @@ void MainForm::onNextDlgCtl(WPARAM wParam, LPARAM lParam) {
 // Tab and Shift+Tab go round the layout's tab stops.
 void MainForm::moveFocusOnTab(bool forward) {
     const std::size_t focused = positionOf(GetFocus());
-    const auto target = layout::nextTabStop(
+    const auto target = tab_cycle::nextTabStop(
         focused == kControlCount ? std::nullopt : std::optional<std::size_t>(focused), forward,
         checkedOptions());
     if (target) {
@@ -561,16 +562,10 @@ void MainForm::onDestroy() {
 // The message loop sees hwnd() null and ends; the window posts no quit
 // message, which would end whatever loop runs next on this thread.
 void MainForm::onNcDestroy() {
-    for (HBRUSH& brush : brushes_) {
-        if (brush != nullptr) {
-            DeleteObject(brush);
-            brush = nullptr;
-        }
+    for (Brush& brush : brushes_) {
+        brush.reset();
     }
-    if (font_ != nullptr) {
-        DeleteObject(font_);
-        font_ = nullptr;
-    }
+    font_.reset();
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     children_.fill(nullptr);
     focusToRestore_ = nullptr;
@@ -585,20 +580,12 @@ std::size_t MainForm::positionOf(HWND from) const {
     return static_cast<std::size_t>(found - children_.begin());
 }
 
-HWND MainForm::option(std::int16_t index) const {
-    const auto position = layout::find("Option1", index);
-    if (!position) {
-        throw runtime_errors::subscriptOutOfRange();
-    }
-    return children_[*position];
-}
-
 bool MainForm::isChecked(std::size_t position) const {
     return SendMessageW(children_[position], BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-layout::CheckedOptions MainForm::checkedOptions() const {
-    return layout::checkedOptions([this](std::size_t position) { return isChecked(position); });
+tab_cycle::CheckedOptions MainForm::checkedOptions() const {
+    return tab_cycle::checkedOptions([this](std::size_t position) { return isChecked(position); });
 }
 
 // BM_SETCHECK reports no click; the group's other buttons are cleared here,
@@ -611,22 +598,16 @@ void MainForm::check(std::size_t selected) {
 }
 
 void MainForm::SelectOption(std::int16_t index) {
-    check(positionOf(option(index)));
+    check(control_checks::optionPosition(index));
 }
 
 void MainForm::SetShareDisplay(std::int32_t value) {
-    if (!layout::sliderTakes(value)) {
-        throw runtime_errors::invalidPropertyValue();
-    }
+    control_checks::checkShare(value);
     SendMessageW(children_[layout::kSliderPosition], TBM_SETPOS, TRUE, static_cast<LPARAM>(value));
-    annotateShare();
-    describeShownShare(value);
-}
-
-void MainForm::describeShownShare(std::int32_t value) {
-    const auto selected =
-        layout::checkedOption([this](std::size_t position) { return isChecked(position); });
-    descriptions_.show(selected, value, [this](std::size_t position, const std::string& text) {
-        annotations_.setDescription(children_[position], text);
-    });
+    shownShare_.shown(
+        value, [this](std::size_t position) { return isChecked(position); },
+        [this](const std::string& text) { annotateShare(text); },
+        [this](std::size_t position, const std::string& text) {
+            annotations_.setDescription(children_[position], text);
+        });
 }

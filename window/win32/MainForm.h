@@ -5,13 +5,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Annotations.h"
 #include "EventBoundary.h"
+#include "GdiObject.h"
 #include "MainFormControls.h"
 #include "MainFormLogic.h"
-#include "OptionDescriptions.h"
+#include "ShownShare.h"
 #include "SystemColours.h"
+#include "TabCycle.h"
 #include "layout.h"
 
 // The program's only window, on the plain Win32 API. Construction builds the
@@ -76,13 +79,13 @@ private:
     void onTimer(UINT_PTR id);
     void onScroll(HWND from);
     void onDpiChanged(int dpi, const RECT& suggested);
-    void annotateShare();
-    // What a screen reader reads beside the selected option and the slider.
-    void describeShownShare(std::int32_t value);
+    // What a screen reader reads as the slider's value.
+    void annotateShare(const std::string& text);
     // Whether the option button at `position` in the layout is checked.
     bool isChecked(std::size_t position) const;
-    layout::CheckedOptions checkedOptions() const;
+    tab_cycle::CheckedOptions checkedOptions() const;
     LRESULT onCtlColorStatic(HDC dc, HWND from);
+    void onSysColorChange(WPARAM wParam, LPARAM lParam);
     void onColoursChanged();
     void onActivate(bool active);
     void onNextDlgCtl(WPARAM wParam, LPARAM lParam);
@@ -91,24 +94,23 @@ private:
     void onNcDestroy();
 
     std::size_t positionOf(HWND child) const;  // kControlCount when not ours
-    HWND option(std::int16_t index) const;
 
     HINSTANCE instance_;
     MainFormLogic logic_;
     EventBoundary boundary_;
     Annotations annotations_;
-    OptionDescriptions descriptions_;
+    ShownShare shownShare_;
 
     HWND hwnd_ = nullptr;
     bool classRegistered_ = false;
     HWND focusToRestore_ = nullptr;
-    int annotatedShare_ = -1;  // none yet
-    int dpi_ = 96;             // the resolution the window is laid out at
-    HFONT font_ = nullptr;
+    int dpi_ = 96;  // the resolution the window is laid out at
+    Font font_;
     std::array<HWND, kControlCount> children_{};
     ColourSchemeReader readColours_;
     ColourScheme scheme_;  // the colours the window is drawn in now
-    std::array<layout::DrawnColours, kControlCount> colours_{};  // for the controls with a colour
-    std::array<HBRUSH, kControlCount> brushes_{};                // in those colours
-    std::array<WNDPROC, kControlCount> controlProcs_{};          // each control's own procedure
+    std::array<readable_colours::DrawnColours, kControlCount>
+        colours_{};                                      // for the controls with a colour
+    std::array<Brush, kControlCount> brushes_{};         // in those colours
+    std::array<WNDPROC, kControlCount> controlProcs_{};  // each control's own procedure
 };

@@ -10,10 +10,10 @@
 #include "WideText.h"
 #include "layout.h"
 
-// What std::terminate calls. The library's own handler prints the type of
-// the exception that got away, demangled, to standard error: a GUI process
-// has no console to show it on, and the demangler would be a fifth of the
-// executable. Every event passes the event boundary, so nothing gets here.
+// What std::terminate calls. The library's own handler prints the escaped
+// exception's type, demangled, to a console that a GUI process does not have,
+// and links the demangler (docs/notes.md). Every event passes the event
+// boundary, so nothing gets here.
 namespace __gnu_cxx {
 void __verbose_terminate_handler() {
     std::abort();

@@ -8,7 +8,7 @@
 // contrast is on, and its colours for the roles the layout's controls take.
 struct ColourScheme {
     bool highContrast = false;
-    layout::SystemColours system{};
+    readable_colours::SystemColours system{};
     friend bool operator==(const ColourScheme&, const ColourScheme&) = default;
 };
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-// `text` as a JSON string, for the tools that hand the layout to other
-// programs. The escapes are also those of a C string literal.
+// `text` as a JSON string. Its escapes are also those of a C string literal,
+// so the peer header takes it too.
 inline std::string jsonQuoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
