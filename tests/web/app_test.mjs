@@ -9,7 +9,8 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {launch, layoutTable, openPage, serve, waitForTick} from './browser.mjs';
+import {launch, layoutTable, openPage, serve, waitForTick, watchEarlyWindow}
+  from './browser.mjs';
 
 const table = layoutTable();
 const shipped = process.env.MEMORY_TYPES_PAGE_DIR;
@@ -189,27 +190,6 @@ async function worksWithItsTimer(page, index, share, label = table.byId.Label1_0
       (wanted) => document.getElementById('Slider1_0').value === wanted, share));
   assert.equal(await step('the label read', labelText(page)), label);
   assert.deepEqual(page.pageErrors, []);
-}
-
-// From each document that `page` loads next: the label's text in the
-// window that its markup carries, read before the script's window takes its
-// place. It tells which build's page was served, as the label's text in the
-// script's window tells which build's program runs.
-function watchEarlyWindow(page) {
-  return page.evaluateOnNewDocument(() => {
-    const read = (early) => {
-      window.memoryTypesEarlyLabel ??= early.querySelector('h1 + div')?.textContent ?? null;
-    };
-    new MutationObserver((changes) => {
-      for (const change of changes) {
-        for (const node of change.removedNodes) if (node.id === 'early-window') read(node);
-      }
-    }).observe(document, {childList: true, subtree: true});
-    document.addEventListener('DOMContentLoaded', () => {
-      const early = document.getElementById('early-window');
-      if (early) read(early);
-    });
-  });
 }
 
 // The build that `page` shows: its markup's label and its program's.

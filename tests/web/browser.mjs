@@ -739,6 +739,28 @@ export async function serve(folder, {wasmType = 'application/wasm', latencyMs = 
   };
 }
 
+// From each document that `page` loads next: the label's text in the
+// window that its markup carries, read before anything takes its place
+// (the script's window, or the reason why the page cannot start), as
+// window.memoryTypesEarlyLabel. It tells which build's markup was served, as
+// the label's text in the script's window tells which build's program runs.
+export function watchEarlyWindow(page) {
+  return page.evaluateOnNewDocument(() => {
+    const read = (early) => {
+      window.memoryTypesEarlyLabel ??= early.querySelector('h1 + div')?.textContent ?? null;
+    };
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const node of change.removedNodes) if (node.id === 'early-window') read(node);
+      }
+    }).observe(document, {childList: true, subtree: true});
+    document.addEventListener('DOMContentLoaded', () => {
+      const early = document.getElementById('early-window');
+      if (early) read(early);
+    });
+  });
+}
+
 // The layout table, as the page's build wrote it.
 export function layoutTable() {
   const table = JSON.parse(readFileSync(process.env.MEMORY_TYPES_LAYOUT_JSON, 'utf8'));

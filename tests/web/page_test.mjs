@@ -450,29 +450,44 @@ async function targets(on) {
 
 test('on a tablet under a finger the column fills the screen: the window\'s colour across it, ' +
     'the text box down to its foot', async (t) => {
-  if (engine.name !== 'chromium') {
-    notTested(t, 'a tablet', 'only Chromium\'s pages take a touch screen with their viewport');
+  if (engine.lacks.touch) {
+    notTested(t, 'a tablet', engine.lacks.touch);
     return;
   }
-  for (const [width, height] of [[768, 1024], [1024, 768]]) {
-    await resize(page, {width, height, hasTouch: true});
-    const facts = await page.evaluate(() => {
-      const box = document.getElementById('Text1_0').getBoundingClientRect();
-      const window = document.getElementById('MainForm').getBoundingClientRect();
-      return {boxBottom: box.bottom, boxWidth: box.width, windowBottom: window.bottom,
-        page: getComputedStyle(document.body).backgroundColor,
-        window: getComputedStyle(document.getElementById('MainForm')).backgroundColor};
-    });
-    const what = `${width}x${height}`;
-    assert.equal(facts.page, facts.window, `${what}: the page in the window's colour`);
-    assert.equal(facts.windowBottom, height, `${what}: the window down to the foot of the view`);
-    // Its own margin below it and no more.
-    assert.ok(height - facts.boxBottom <= 8.5, `${what}: ${height - facts.boxBottom} px below ` +
-        'the text box');
-    assert.ok(facts.boxWidth > table.width, `${what}: a column of ${facts.boxWidth} px`);
+  // A touch screen: Chromium's pages take it with their viewport, Firefox
+  // takes it at its start.
+  const touchBrowser = engine.name === 'firefox' ? await launch(engine.name, {coarsePointer: true})
+    : null;
+  const on = touchBrowser ? await openPage(touchBrowser, server.url) : page;
+  try {
+    for (const [width, height] of [[768, 1024], [1024, 768]]) {
+      await tabletFills(on, width, height);
+    }
+  } finally {
+    await touchBrowser?.close();
   }
   await resize(page, {width: 800, height: 600});
 });
+
+// The column on a tablet: the window's colour across the screen, the text
+// box down to the foot of the view.
+async function tabletFills(on, width, height) {
+  await resize(on, {width, height, hasTouch: true});
+  const facts = await on.evaluate(() => {
+    const box = document.getElementById('Text1_0').getBoundingClientRect();
+    const window = document.getElementById('MainForm').getBoundingClientRect();
+    return {boxBottom: box.bottom, boxWidth: box.width, windowBottom: window.bottom,
+      page: getComputedStyle(document.body).backgroundColor,
+      window: getComputedStyle(document.getElementById('MainForm')).backgroundColor};
+  });
+  const what = `${width}x${height}`;
+  assert.equal(facts.page, facts.window, `${what}: the page in the window's colour`);
+  assert.equal(facts.windowBottom, height, `${what}: the window down to the foot of the view`);
+  // Its own margin below it and no more.
+  assert.ok(height - facts.boxBottom <= 8.5, `${what}: ${height - facts.boxBottom} px below ` +
+      'the text box');
+  assert.ok(facts.boxWidth > table.width, `${what}: a column of ${facts.boxWidth} px`);
+}
 
 test('in the column and under a finger, every target is 44 by 44 pixels at least', async (t) => {
   // A touch screen: Chromium's pages take it with their viewport, Firefox

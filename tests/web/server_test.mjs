@@ -18,7 +18,8 @@ import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 import {gunzipSync} from 'node:zlib';
 
-import {launch, layoutTable, notTested, openPage} from './browser.mjs';
+import {launch, layoutTable, notTested, openPage, watchEarlyWindow}
+  from './browser.mjs';
 import {makeReadable, serverMissing, startServer} from './servers.mjs';
 
 const table = layoutTable();
@@ -143,27 +144,6 @@ async function withContext(engine, body) {
   } finally {
     await step('the context closed', context.close());
   }
-}
-
-// From each document that `page` loads next: the label's text in the
-// window that its markup carries, read before anything replaces it. It
-// tells which build's markup was served, as the program's label tells
-// which build's program runs.
-function watchEarlyWindow(page) {
-  return page.evaluateOnNewDocument(() => {
-    const read = (early) => {
-      window.memoryTypesEarlyLabel ??= early.querySelector('h1 + div')?.textContent ?? null;
-    };
-    new MutationObserver((changes) => {
-      for (const change of changes) {
-        for (const node of change.removedNodes) if (node.id === 'early-window') read(node);
-      }
-    }).observe(document, {childList: true, subtree: true});
-    document.addEventListener('DOMContentLoaded', () => {
-      const early = document.getElementById('early-window');
-      if (early) read(early);
-    });
-  });
 }
 
 // What a page shows: the markup's label, the program's, whether the text

@@ -361,7 +361,9 @@ def main() -> int:
             starter.write(snippet("start") + "\n")
         script_address = named_by_content(name, script_path)
         # The program is asked for from the head, beside the starter rather
-        # than after it: the starter's script element takes that answer.
+        # than after it: the starter's script element takes that answer. (Not
+        # the WebAssembly: Firefox and WebKit do not give a preloaded answer
+        # to the program's fetch, and would download it twice.)
         html = html.replace("</head>", f'<link rel="preload" as="script" href="{script_address}" '
                             f'integrity="{file_digest(script_path)}">\n</head>', 1)
         html = html.replace(PLACEHOLDER, f'<script async src="{named_by_content(STARTER, os.path.join(folder, STARTER))}" '
