@@ -332,8 +332,6 @@ def main() -> int:
                                             INTEGRITY=file_digest(wasm_path),
                                             FETCHED=REGISTER if app is not None else "",
                                             AT_ONCE=snippet("at_once", BYTES="bytes")))
-        if prerender is not None:
-            code = after_first_paint("function(){" + code + "}")
         if app is not None:
             if html.count(CONNECT) != 1:
                 print(f"{shell_path}: needs one {CONNECT}", file=sys.stderr)
@@ -357,8 +355,11 @@ def main() -> int:
                                 + "\n</head>", 1)
             html = html.replace(PLACEHOLDER, early_markup(window, texts, served=True) + "\n" +
                                 PLACEHOLDER, 1)
+        # The starter adds the program once the window's picture has been
+        # painted, so that running it holds back no paint; the program is
+        # asked for from the head meanwhile.
         with open(os.path.join(folder, STARTER), "w", encoding="utf-8") as starter:
-            starter.write(snippet("start") + "\n")
+            starter.write(snippet("start", AFTER_FIRST_PAINT=snippet("wait_for_first_paint")) + "\n")
         script_address = named_by_content(name, script_path)
         # The program is asked for from the head, beside the starter rather
         # than after it: the starter's script element takes that answer. (Not

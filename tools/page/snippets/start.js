@@ -58,7 +58,7 @@ if(document.getElementById("early-window"))window.memoryTypesCannotStart("files"
 }
 addEventListener("error",stopped);
 addEventListener("unhandledrejection",stopped);
-load(starter.dataset.program,true);
+{{{ AFTER_FIRST_PAINT }}}(function(){load(starter.dataset.program,true)});
 if(window.isSecureContext===false){
 var insecure=document.getElementById("insecure-note");
 if(insecure){
