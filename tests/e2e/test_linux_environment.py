@@ -36,28 +36,51 @@ def executed(log):
         return [match.group(1) for match in map(started.match, lines) if match]
 
 
+def end_what_outlived(variable):
+    """Ends what a run left with `variable` in its environment."""
+    for pid, _ in processes_with(variable):
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+
+
+def traced_run_folders(test, prefix):
+    """A folder of the test's own for a traced run: a home and a temporary
+    folder for the program, the strace log's path, and the environment that
+    names them; whatever the run leaves with that home is ended after the
+    test."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, work, ignore_errors=True)
+    home = os.path.join(work, "home")
+    temporary = os.path.join(work, "tmp")
+    os.makedirs(home)
+    os.makedirs(temporary)
+    env = {"HOME": home, "TMPDIR": temporary, "XDG_CACHE_HOME": "", "XDG_CONFIG_HOME": "",
+           "XDG_DATA_HOME": "",
+           # LeakSanitizer cannot work under ptrace (see the command-line suite).
+           "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                  "detect_leaks=0"]))}
+    test.addCleanup(end_what_outlived, f"HOME={home}")
+    return work, home, temporary, os.path.join(work, "strace.log"), env
+
+
+def writes_outside(log, allowed):
+    """The files that the traced run wrote outside the `allowed` folders."""
+    return sorted({path for path in file_writes(log) if not any(
+        path == root or path.startswith(root.rstrip("/") + "/") for root in allowed)})
+
+
 class WithoutASessionBus(DesktopTestCase):
     session_bus = False
 
     def test_a_run_starts_no_bus_and_writes_nothing(self):
-        work = tempfile.mkdtemp(prefix="memory-types-no-bus-")
-        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
-        home = os.path.join(work, "home")
-        temporary = os.path.join(work, "tmp")
-        os.makedirs(home)
-        os.makedirs(temporary)
-        log = os.path.join(work, "strace.log")
-        syscalls = ("execve,%file,write,pwrite64,writev,pwritev,pwritev2,ftruncate,fallocate,"
-                    "copy_file_range")
-        env = {"HOME": home, "TMPDIR": temporary, "XDG_CACHE_HOME": "", "XDG_CONFIG_HOME": "",
-               "XDG_DATA_HOME": "",
-               # LeakSanitizer cannot work under ptrace (see the command-line suite).
-               "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
-                                                      "detect_leaks=0"]))}
-        self.assertNotIn("DBUS_SESSION_BUS_ADDRESS", self.desktop.env)
         # Whatever the run starts carries its home folder in its environment,
         # and is ended by this test, should it outlive the run.
-        self.addCleanup(self.end_what_outlived, f"HOME={home}")
+        _, home, _, log, env = traced_run_folders(self, "memory-types-no-bus-")
+        syscalls = ("execve,%file,write,pwrite64,writev,pwritev,pwritev2,ftruncate,fallocate,"
+                    "copy_file_range")
+        self.assertNotIn("DBUS_SESSION_BUS_ADDRESS", self.desktop.env)
         process = self.desktop.start(["strace", "-f", "-qq", "-y", "-s", "256", "-o", log, "-e",
                                       f"trace={syscalls}", PROGRAM], env=env)
         try:
@@ -82,17 +105,7 @@ class WithoutASessionBus(DesktopTestCase):
                          "programs the run started")
         runtime = self.desktop.env["XDG_RUNTIME_DIR"]
         allowed = [root for root, _ in toolkit_caches(home)] + [runtime]
-        unexpected = sorted({path for path in file_writes(log) if not any(
-            path == root or path.startswith(root.rstrip("/") + "/") for root in allowed)})
-        self.assertEqual(unexpected, [], "files created or written by the run")
-
-    @staticmethod
-    def end_what_outlived(variable):
-        for pid, _ in processes_with(variable):
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
+        self.assertEqual(writes_outside(log, allowed), [], "files created or written by the run")
 
 
 class WithoutARuntimeFolder(DesktopTestCase):
@@ -104,18 +117,7 @@ class WithoutARuntimeFolder(DesktopTestCase):
         end(process, wid, pid), and returns its standard error, the files it
         wrote outside its home's toolkit caches, and what its temporary
         folder holds afterwards."""
-        work = tempfile.mkdtemp(prefix="memory-types-no-runtime-")
-        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
-        home = os.path.join(work, "home")
-        temporary = os.path.join(work, "tmp")
-        os.makedirs(home)
-        os.makedirs(temporary)
-        log = os.path.join(work, "strace.log")
-        env = {"HOME": home, "TMPDIR": temporary, "XDG_CACHE_HOME": "", "XDG_CONFIG_HOME": "",
-               "XDG_DATA_HOME": "",
-               "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
-                                                      "detect_leaks=0"]))}
-        self.addCleanup(WithoutASessionBus.end_what_outlived, f"HOME={home}")
+        work, home, temporary, log, env = traced_run_folders(self, "memory-types-no-runtime-")
         stderr_path = os.path.join(work, "stderr.txt")
         with open(stderr_path, "w") as stderr:
             process = self.desktop.start(
@@ -135,9 +137,7 @@ class WithoutARuntimeFolder(DesktopTestCase):
         with open(stderr_path, errors="replace") as said:
             text = said.read()
         allowed = [root for root, _ in toolkit_caches(home)] + [temporary]
-        outside = sorted({path for path in file_writes(log) if not any(
-            path == root or path.startswith(root.rstrip("/") + "/") for root in allowed)})
-        return text, outside, sorted(os.listdir(temporary))
+        return text, writes_outside(log, allowed), sorted(os.listdir(temporary))
 
     def check_nothing_left(self, end):
         said, outside, left = self.run_traced(end)

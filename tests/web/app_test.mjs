@@ -9,7 +9,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {launch, layoutTable, openPage, serve, waitForTick, watchEarlyWindow}
+import {launch, layoutTable, openPage, serve, step, waitForTick, watchEarlyWindow}
   from './browser.mjs';
 
 const table = layoutTable();
@@ -17,21 +17,6 @@ const shipped = process.env.MEMORY_TYPES_PAGE_DIR;
 const changed = process.env.MEMORY_TYPES_CHANGED_PAGE_DIR;
 const labelText = (page) => page.$eval('#Label1_0', (label) => label.textContent);
 
-// Each wait on a browser has a limit of its own, well within the suite's,
-// and says what it waited for: a step that never ends fails the test it is
-// in, by name, rather than the whole suite running out of time unexplained.
-const limit = 20000;
-async function step(what, promise, ms = limit) {
-  let timer;
-  const late = new Promise((resolve, reject) => {
-    timer = setTimeout(() => reject(new Error(`${what}: not within ${ms} ms`)), ms);
-  });
-  try {
-    return await Promise.race([promise, late]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
 
 let browser;
 const engines = {};

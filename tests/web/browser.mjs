@@ -193,12 +193,14 @@ export async function launch(name = engineName, settings = {}) {
 // limit for the suite, rather than leave the suite hanging in its start.
 const launchStepMs = 45000;
 
-// `promise`, or an error naming `what` once `ms` have gone by without it.
-async function within(what, promise, ms = launchStepMs) {
+// `promise`, or an error naming `what` once `ms` have gone by without it:
+// each wait on a browser has a limit of its own, well within the suite's,
+// so that a step that never ends fails the test it is in, by name, rather
+// than the whole suite running out of time unexplained.
+export async function step(what, promise, ms = 20000) {
   let timer;
   const late = new Promise((resolve, reject) => {
-    timer = setTimeout(() => reject(new Error(`WebKit's launch: ${what}: not within ${ms} ms`)),
-        ms);
+    timer = setTimeout(() => reject(new Error(`${what}: not within ${ms} ms`)), ms);
   });
   try {
     return await Promise.race([promise, late]);
@@ -206,6 +208,8 @@ async function within(what, promise, ms = launchStepMs) {
     clearTimeout(timer);
   }
 }
+
+const within = (what, promise, ms = launchStepMs) => step(`WebKit's launch: ${what}`, promise, ms);
 
 // xdotool on `display`, with a limit of its own (its --sync waits without
 // end), failing with `what` it waited for.
@@ -684,12 +688,14 @@ const types = {
 };
 
 // Serves the files of `folder` and nothing else; `requests` lists every
-// path asked for. `wasmType` is the type it gives .wasm files. A slow link
+// path asked for, and `addresses` each with its query. `wasmType` is the
+// type it gives .wasm files. A slow link
 // (`latencyMs` before each answer, then `bytesPerSecond`) stands for a
 // school's.
 export async function serve(folder, {wasmType = 'application/wasm', latencyMs = 0,
   bytesPerSecond = 0} = {}) {
   const requests = [];
+  const addresses = [];
   const send = (response, bytes) => {
     if (!bytesPerSecond) {
       response.end(bytes);
@@ -710,6 +716,7 @@ export async function serve(folder, {wasmType = 'application/wasm', latencyMs = 
   const server = createServer((request, response) => setTimeout(() => {
     const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     requests.push(path);
+    addresses.push(request.url);
     const file = normalize(join(folder, path.endsWith('/') ? path + 'index.html' : path));
     if (!file.startsWith(normalize(folder) + sep)) {
       response.writeHead(403).end();
@@ -731,6 +738,7 @@ export async function serve(folder, {wasmType = 'application/wasm', latencyMs = 
   return {
     url: `http://127.0.0.1:${port}/`,
     requests,
+    addresses,
     // A page left open keeps its connection alive: end it rather than wait.
     close: () => new Promise((resolve) => {
       server.close(resolve);

@@ -250,16 +250,26 @@ test('a choice made on the picture, by pointer or keys, is the window\'s once it
 });
 
 test('a page that cannot start says why in the window\'s place, after asking once more', async () => {
+  // The served page without the app, whose worker would ask for the files
+  // of its own: every ask the server hears is the page's.
+  const withoutApp = process.env.MEMORY_TYPES_TEST_PAGE_DIR;
   const changed = process.env.MEMORY_TYPES_CHANGED_PAGE_DIR;
-  for (const [name, spoil, asked] of [
-    ['no WebAssembly on the server', (to) => rmSync(join(to, 'index.wasm')), '/index.wasm'],
+  // What asking once more looks like: the WebAssembly asked for a second
+  // time (past the browser's cache), the program under an address of its
+  // own (which the browser's preload of the first does not answer).
+  const twice = (path) => (server) =>
+    server.requests.filter((asked) => asked === path).length === 2;
+  const again = (server) => server.addresses.some((address) => /^\/index\.js\?v=[0-9a-f]+&again$/
+      .test(address));
+  for (const [name, spoil, askedAgain] of [
+    ['no WebAssembly on the server', (to) => rmSync(join(to, 'index.wasm')), twice('/index.wasm')],
     ['half of the WebAssembly', (to) => writeFileSync(join(to, 'index.wasm'),
-        readFileSync(join(to, 'index.wasm')).subarray(0, 16000)), '/index.wasm'],
+        readFileSync(join(to, 'index.wasm')).subarray(0, 16000)), twice('/index.wasm')],
     ['another build\'s program', (to) => copyFileSync(join(changed, 'index.js'),
-        join(to, 'index.js')), '/index.js'],
+        join(to, 'index.js')), again],
   ]) {
     const to = mkdtempSync(join(folder, 'spoilt-'));
-    for (const file of readdirSync(shipped)) copyFileSync(join(shipped, file), join(to, file));
+    for (const file of readdirSync(withoutApp)) copyFileSync(join(withoutApp, file), join(to, file));
     spoil(to);
     const server = await serve(to);
     const context = await browser.createBrowserContext();
@@ -275,9 +285,7 @@ test('a page that cannot start says why in the window\'s place, after asking onc
       }));
       assert.deepEqual(shown, {role: 'alert', text: texts.cannotStart.files, early: false,
         window: false}, name);
-      // The page's two asks, and the worker's own where it came to install.
-      assert.ok(server.requests.filter((path) => path === asked).length >= 2,
-          `${name}: ${asked} asked for once more (${server.requests})`);
+      assert.ok(askedAgain(server), `${name}: asked for once more (${server.addresses})`);
     } finally {
       await context.close();
       await server.close();

@@ -18,7 +18,7 @@ import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 import {gunzipSync} from 'node:zlib';
 
-import {launch, layoutTable, notTested, openPage, watchEarlyWindow}
+import {launch, layoutTable, notTested, openPage, step, watchEarlyWindow}
   from './browser.mjs';
 import {makeReadable, serverMissing, startServer} from './servers.mjs';
 
@@ -55,19 +55,6 @@ const documentedLines = {
 // How long a first visit may take to show its window or its reason.
 const visitBound = 15000;
 
-// Each wait has a limit of its own and says what it waited for.
-const limit = 20000;
-async function step(what, promise, ms = limit) {
-  let timer;
-  const late = new Promise((resolve, reject) => {
-    timer = setTimeout(() => reject(new Error(`${what}: not within ${ms} ms`)), ms);
-  });
-  try {
-    return await Promise.race([promise, late]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
 
 const engines = {};
 before(async () => {

@@ -180,7 +180,6 @@ def own_file_link(folder: str, name: str, source: str | None, attributes: str,
     return f'<link {attributes} href="{named_by_content(name, path)}"{integrity}>'
 
 
-
 def sha256(text: str) -> str:
     """The hash of `text` as a policy or the worker's list writes it, after "sha256-"."""
     return base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode()
@@ -319,8 +318,6 @@ def main() -> int:
         name = os.path.basename(script_path)
         wasm = os.path.splitext(name)[0] + ".wasm"
         wasm_path = os.path.join(os.path.dirname(script_path), wasm)
-        # No preload of the WebAssembly: WebKit does not give a preloaded
-        # response to the script's fetch, and would download it twice.
         with open(script_path, encoding="utf-8") as script:
             code = script.read()
         loader = STREAMING.format(wasm=wasm)
@@ -358,26 +355,29 @@ def main() -> int:
         # The starter adds the program once the window's picture has been
         # painted, so that running it holds back no paint; the program is
         # asked for from the head meanwhile.
-        with open(os.path.join(folder, STARTER), "w", encoding="utf-8") as starter:
+        starter_path = os.path.join(folder, STARTER)
+        with open(starter_path, "w", encoding="utf-8") as starter:
             starter.write(snippet("start", AFTER_FIRST_PAINT=snippet("wait_for_first_paint")) + "\n")
+        starter_address = named_by_content(STARTER, starter_path)
         script_address = named_by_content(name, script_path)
+        script_digest = file_digest(script_path)
         # The program is asked for from the head, beside the starter rather
         # than after it: the starter's script element takes that answer. (Not
         # the WebAssembly: Firefox and WebKit do not give a preloaded answer
         # to the program's fetch, and would download it twice.)
         html = html.replace("</head>", f'<link rel="preload" as="script" href="{script_address}" '
-                            f'integrity="{file_digest(script_path)}">\n</head>', 1)
-        html = html.replace(PLACEHOLDER, f'<script async src="{named_by_content(STARTER, os.path.join(folder, STARTER))}" '
-                            f'integrity="{file_digest(os.path.join(folder, STARTER))}" '
-                            f'data-program="{script_address}" '
-                            f'data-integrity="{file_digest(script_path)}"></script>')
+                            f'integrity="{script_digest}">\n</head>', 1)
+        html = html.replace(PLACEHOLDER, f'<script async src="{starter_address}" '
+                            f'integrity="{file_digest(starter_path)}" '
+                            f'data-program="{script_address}" data-integrity="{script_digest}">'
+                            '</script>')
     with open(output_path, "w", encoding="utf-8") as output:
         output.write(html)
     if app is not None:
         # The icon is left to the browser, which keeps it on its own (and
         # fetches it past the page's cache).
         page_files = [os.path.basename(output_path), script_address, wasm_address,
-                      named_by_content(STARTER, os.path.join(folder, STARTER))]
+                      starter_address]
         if prerender is not None:
             page_files.append(named_by_content(STYLE, os.path.join(folder, STYLE)))
         write_app(folder, app[0], app[1], app[2], app[3:], page_files)

@@ -24,7 +24,7 @@ box.appendChild(heading);
 box.appendChild(message);
 var style=box.style,width=early?early.offsetWidth:0;
 style.boxSizing="border-box";
-style.maxWidth=(width>200?width:461)+"px";
+style.maxWidth=width?width+"px":"none";
 style.margin="0 auto";
 style.padding="8px";
 style.fontSize="1rem";
