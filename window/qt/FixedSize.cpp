@@ -1,5 +1,6 @@
 #include "FixedSize.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -29,9 +30,15 @@ protected:
         if (watched == window_) {
             if (event->type() == QEvent::Show) {
                 watchNativeWindow();
-            } else if (event->type() == QEvent::Resize && !(configured_ & kFillingStates) &&
-                       window_->size() != size_) {
-                window_->resize(size_);  // before the new size is ever drawn
+            } else if (event->type() == QEvent::Resize && !(configured_ & kFillingStates)) {
+                if (window_->size() != size_) {
+                    window_->resize(size_);
+                } else {
+                    releaseUpdates();
+                }
+            } else if (event->type() == QEvent::UpdateRequest && holdingUpdates_) {
+                updateHeld_ = true;
+                return true;
             }
         } else if (watched == native_ && event->type() == QEvent::WindowStateChange) {
             configured_ = native_->windowStates();
@@ -67,14 +74,41 @@ private:
 
     void restore() {
         if (configured_ & kFillingStates) {
+            // The filled frame is on the screen. A paint begun now would still
+            // be at the filled size, and Qt applies a configure that arrives
+            // during a paint only at its end: that frame would follow the
+            // restoring configure's acknowledgement. Nothing is drawn until
+            // the window is back at its size, or the compositor has not
+            // answered in time.
+            holdingUpdates_ = true;
+            const unsigned hold = ++holds_;
             window_->setWindowState(window_->windowState() & ~kFillingStates);
+            QTimer::singleShot(kRestoreAnswer, this, [this, hold] {
+                if (hold == holds_) {
+                    releaseUpdates();
+                }
+            });
         }
     }
+
+    void releaseUpdates() {
+        holdingUpdates_ = false;
+        if (updateHeld_) {
+            updateHeld_ = false;
+            QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest),
+                                        Qt::LowEventPriority);
+        }
+    }
+
+    static constexpr int kRestoreAnswer = 1000;  // milliseconds
 
     QPointer<QWidget> window_;
     QPointer<QWindow> native_;
     QSize size_;
     Qt::WindowStates configured_ = Qt::WindowNoState;
+    bool holdingUpdates_ = false;
+    unsigned holds_ = 0;
+    bool updateHeld_ = false;
 };
 
 }  // namespace
