@@ -2,10 +2,24 @@
 
 #include <QEvent>
 #include <QMetaObject>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 void TextBox::setTextAtStart(const QString& text) {
+    // A paragraph's layout lets go of its shaped glyphs once it has broken
+    // its lines, and shapes them again to place the caret and again to draw
+    // them; kept, each paragraph is shaped once. The paragraphs exist only
+    // once the text is in, and are laid out before setPlainText returns.
+    const QMetaObject::Connection keeping =
+        connect(document(), &QTextDocument::contentsChange, this, [this] {
+            for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+                block.layout()->setCacheEnabled(true);
+            }
+        });
     setPlainText(text);
+    disconnect(keeping);
     moveCursor(QTextCursor::Start);
 }
 
