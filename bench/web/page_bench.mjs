@@ -36,6 +36,17 @@ import {gzipSync} from 'node:zlib';
 
 import {launch, serve} from '../../tests/web/browser.mjs';
 
+if (process.argv.includes('--help') || process.argv.includes('-h')) {
+  console.log(`node bench/web/page_bench.mjs [OPTION...]   (bench/web/run.sh builds first)
+
+  --rounds N          loads of each page in each engine, in turns (21)
+  --tablet-rounds N   loads of each on the slow tablet, 0 for none (9)
+  --engines LIST      of chromium, firefox, webkit, comma-separated (all three)
+  --page DIR          the served page's folder (build/web/page)
+  --single FILE       the single file (build/web/single/memory-types.html)
+  --breakdown         where each engine's first paint goes, instead of the table`);
+  process.exit(0);
+}
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 // The browser suite's driver, from its folder.
 const {default: puppeteer} = await import(

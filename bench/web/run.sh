@@ -5,6 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+# --help answers at once, without the build.
+case " $* " in
+    *" --help "* | *" -h "*) exec node bench/web/page_bench.mjs --help ;;
+esac
+
 scripts/setup.sh
 . scripts/build.sh
 echo "== Browser build (WebAssembly)" >&2
