@@ -58,16 +58,12 @@ class LinuxWindow(WindowLook, DesktopTestCase):
         left, right, top, bottom = (int(part) for part in extents.split(","))
         area = self.desktop.run(["xprop", "-root", "_NET_WORKAREA"]).split("=")[1]
         area_x, area_y, area_width, area_height = (int(part) for part in area.split(",")[:4])
-        # The program places itself before the window manager frames it, so
-        # it centres its own client size: the frame may shift it by half the
-        # difference of its opposite edges, and by a pixel of rounding.
-        for what, frame_centre, area_centre, slack in (
-                ("across", x - left + (left + width + right) / 2, area_x + area_width / 2,
-                 abs(left - right) / 2 + 1),
-                ("down", y - top + (top + height + bottom) / 2, area_y + area_height / 2,
-                 abs(top - bottom) / 2 + 1)):
+        # The frame is centred, to a pixel of rounding.
+        for what, frame_centre, area_centre in (
+                ("across", x - left + (left + width + right) / 2, area_x + area_width / 2),
+                ("down", y - top + (top + height + bottom) / 2, area_y + area_height / 2)):
             with self.subTest(what):
-                self.assertLessEqual(abs(frame_centre - area_centre), slack,
+                self.assertLessEqual(abs(frame_centre - area_centre), 1,
                                      f"the window's frame centred at {frame_centre}, the work "
                                      f"area's centre at {area_centre}")
 

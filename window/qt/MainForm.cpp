@@ -29,6 +29,7 @@
 #include "StartupFonts.h"
 #include "TextBox.h"
 #include "UnhandledErrorReport.h"
+#include "WindowManagerFrame.h"
 #include "memory-types-pixels.h"
 
 namespace {
@@ -149,6 +150,10 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     }
     fillBackground(this);
     setFont(windowFont());
+    // Asked for before the controls are made, so that the window manager has
+    // answered by the time the window is placed.
+    const WindowManagerFrame frame =
+        form.centredOnScreen ? WindowManagerFrame::ask(this) : WindowManagerFrame();
 
     createControls();
     followSystemColours();
@@ -161,7 +166,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
         widgets_[*first]->setFocus(Qt::OtherFocusReason);
     }
     if (form.centredOnScreen) {
-        placeOnScreen();
+        placeOnScreen(frame.extents());
     }
 }
 
@@ -302,14 +307,16 @@ QWidget* MainForm::createLabel(const layout::ControlProperties& entry, QWidget* 
     return label;
 }
 
-void MainForm::placeOnScreen() {
+void MainForm::placeOnScreen(QMargins frame) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         return;
     }
-    QRect placed(QPoint(0, 0), size());
+    // The frame is centred; the window inside it is moved, as Qt takes the
+    // position of a window that has been created.
+    QRect placed(QPoint(0, 0), size().grownBy(frame));
     placed.moveCenter(screen->availableGeometry().center());
-    move(placed.topLeft());
+    move(placed.topLeft() + QPoint(frame.left(), frame.top()));
 }
 
 // The layout's backgrounds with text that reads on them, in whatever

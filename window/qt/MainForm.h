@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -44,7 +45,7 @@ private:
     QWidget* createTextBox(const layout::ControlProperties& entry, QWidget* container);
     QWidget* createSlider(const layout::ControlProperties& entry, QWidget* container);
     QWidget* createLabel(const layout::ControlProperties& entry, QWidget* container);
-    void placeOnScreen();
+    void placeOnScreen(QMargins frame);
     void followSystemColours();
     // Whether the option button at `position` in the layout is checked.
     bool isChecked(std::size_t position) const;
