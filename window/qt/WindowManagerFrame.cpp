@@ -1,9 +1,9 @@
 #include "WindowManagerFrame.h"
 
+#include <xcb/xcb.h>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWidget>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,7 +31,8 @@ xcb_intern_atom_cookie_t internAtom(xcb_connection_t* connection, const char* na
 }
 
 xcb_atom_t atomOf(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr));
     return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
@@ -39,14 +40,14 @@ xcb_atom_t atomOf(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie)
 bool supported(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t supportedAtom,
                xcb_atom_t atom) {
     const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, root, supportedAtom, XCB_ATOM_ATOM, 0, 4096), nullptr));
+        connection, xcb_get_property(connection, 0, root, supportedAtom, XCB_ATOM_ATOM, 0, 4096),
+        nullptr));
     if (reply == nullptr || reply->type != XCB_ATOM_ATOM || reply->format != 32) {
         return false;
     }
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) /
-                       sizeof(xcb_atom_t);
+    const auto count =
+        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / sizeof(xcb_atom_t);
     return std::find(atoms, atoms + count, atom) != atoms + count;
 }
 
@@ -100,7 +101,8 @@ QMargins WindowManagerFrame::extents() const {
             nullptr));
         if (reply != nullptr && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
             xcb_get_property_value_length(reply.get()) == 16) {
-            const auto* widths = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+            const auto* widths =
+                static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
             // The property's order: left, right, top, bottom.
             return {static_cast<int>(widths[0]), static_cast<int>(widths[2]),
                     static_cast<int>(widths[1]), static_cast<int>(widths[3])};
