@@ -69,12 +69,9 @@ void fillBackground(QWidget* widget) {
     widget->setAutoFillBackground(true);
 }
 
-void setColours(QWidget* widget, const readable_colours::DrawnColours& colours) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, toQColor(colours.background));
-    palette.setColor(QPalette::WindowText, toQColor(colours.text));
-    widget->setPalette(palette);
-}
+// Qt 6.4 reports no contrast preference of the platform's, only its
+// palette, so the fixed backgrounds stay.
+constexpr bool kHighContrast = false;
 
 void applyCommon(QWidget* widget, const layout::ControlProperties& entry) {
     // The table's order is the creation order, so a container exists before
@@ -124,6 +121,86 @@ Qt::WindowFlags mainFormFlags() {
 
 }  // namespace
 
+// The colours the window and its controls are given, from the platform's as
+// they are now. Each control's palette holds only the roles set here and
+// takes the rest from its container, so that it is set once, whether before
+// or after its own contents exist, and set again the same way when the
+// platform's colours change.
+struct MainForm::Colouring {
+    readable_colours::SystemColours system;
+    bool fusion;
+
+    static Colouring now(const QWidget* window) {
+        return {systemColours(), window->style()->name().compare(QStringLiteral("fusion"),
+                                                                 Qt::CaseInsensitive) == 0};
+    }
+
+    QPalette window() const {
+        QPalette palette;
+        palette.setColor(QPalette::Window,
+                         toQColor(readable_colours::windowBackground(system, kHighContrast)));
+        return palette;
+    }
+
+    // Fusion outlines the text box in its Window colour darkened by 40 % and
+    // lightened by 8 %, the slider's groove and handle in it darkened by 40 %.
+    QColor edgeBesideWindow() const {
+        const layout::Rgb behind = readable_colours::windowBackground(system, kHighContrast);
+        return toQColor(readable_colours::visibleEdge(
+            behind, system.shadow, readable_colours::readableText(behind, system.buttonText)));
+    }
+
+    // What the control made from `entry` is given, and whether it has
+    // anything of its own: the layout's background and readable text, and
+    // under Fusion the lines of its edge.
+    std::optional<QPalette> control(const layout::ControlProperties& entry) const {
+        QPalette palette;
+        if (entry.backColor) {
+            const readable_colours::DrawnColours drawn =
+                readable_colours::drawnColours(entry, system, kHighContrast);
+            palette.setColor(QPalette::Window, toQColor(drawn.background));
+            palette.setColor(QPalette::WindowText, toQColor(drawn.text));
+            if (entry.kind == layout::ControlKind::Frame) {
+                // The frame's edge is ours to draw (FrameBox): dark enough to
+                // show where the frame is.
+                palette.setColor(QPalette::Dark, toQColor(readable_colours::visibleEdge(
+                                                     drawn.background, system.shadow, drawn.text)));
+            }
+            if (entry.kind == layout::ControlKind::OptionButton && fusion) {
+                // Fusion rings the round button in the Window colour darkened
+                // by half, which on the row's own colour hardly shows: the row
+                // is filled from Button instead, and Window gives a ring in
+                // the text's colour, which still shows where its thin line
+                // blends into the row.
+                palette.setColor(QPalette::Button, toQColor(drawn.background));
+                palette.setColor(QPalette::Window, toQColor(drawn.text).lighter(150));
+            }
+            return palette;
+        }
+        if (!fusion) {
+            return std::nullopt;
+        }
+        if (entry.kind == layout::ControlKind::TextBox) {
+            palette.setColor(QPalette::Window, edgeBesideWindow().darker(108).lighter(140));
+            return palette;
+        }
+        if (entry.kind == layout::ControlKind::Slider) {
+            // The slider fills no background of its own.
+            palette.setColor(QPalette::Window, edgeBesideWindow().lighter(140));
+            return palette;
+        }
+        return std::nullopt;
+    }
+
+    // A text box's scroll bar keeps the window's colour.
+    QPalette scrollBar() const {
+        QPalette palette;
+        palette.setColor(QPalette::Window,
+                         toQColor(readable_colours::windowBackground(system, kHighContrast)));
+        return palette;
+    }
+};
+
 MainForm::MainForm(EventBoundary::ShowReport report)
     : QWidget(nullptr, mainFormFlags()),
       logic_(*this),
@@ -155,8 +232,11 @@ MainForm::MainForm(EventBoundary::ShowReport report)
     const WindowManagerFrame frame =
         form.centredOnScreen ? WindowManagerFrame::ask(this) : WindowManagerFrame();
 
-    createControls();
-    followSystemColours();
+    // Coloured before the controls are made, and each control as it is made,
+    // so that what it holds takes its colours as it is made too.
+    const Colouring colouring = Colouring::now(this);
+    setPalette(colouring.window());
+    createControls(colouring);
     timer1_->start();
     // Ticks arrive only through the event loop, which is not running yet, so
     // none reaches the logic before Form_Load has returned.
@@ -172,7 +252,7 @@ MainForm::MainForm(EventBoundary::ShowReport report)
 
 MainForm::~MainForm() = default;
 
-void MainForm::createControls() {
+void MainForm::createControls(const Colouring& colouring) {
     for (std::size_t position = 0; position < layout::kControls.size(); ++position) {
         const layout::ControlProperties& entry = layout::kControls[position];
         const layout::ControlProperties* container = layout::containerOf(entry);
@@ -198,14 +278,15 @@ void MainForm::createControls() {
                 made = createLabel(entry, parent);
                 break;
         }
+        widgets_[position] = made;
         if (made != nullptr) {
             applyCommon(made, entry);
+            colourControl(position, colouring);
             made->setVisible(entry.visible);
             if (!tab_cycle::takesFocus(entry)) {
                 made->setFocusPolicy(Qt::NoFocus);
             }
         }
-        widgets_[position] = made;
     }
     // A screen reader reads a container's children in the order they were
     // made, which is the layout's (the option buttons from the bottom up):
@@ -320,67 +401,29 @@ void MainForm::placeOnScreen(QMargins frame) {
 }
 
 // The layout's backgrounds with text that reads on them, in whatever
-// colours the platform's theme gives now. Qt 6.4 reports no contrast
-// preference of the platform's, only its palette, so the fixed backgrounds
-// stay.
+// colours the platform's theme gives now.
 void MainForm::followSystemColours() {
-    const readable_colours::SystemColours system = systemColours();
-    constexpr bool kHighContrast = false;
-    const bool fusion = style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0;
-    QPalette own = palette();
-    own.setColor(QPalette::Window,
-                 toQColor(readable_colours::windowBackground(system, kHighContrast)));
-    setPalette(own);
+    const Colouring colouring = Colouring::now(this);
+    setPalette(colouring.window());
     for (std::size_t position = 0; position < layout::kControls.size(); ++position) {
-        const layout::ControlProperties& entry = layout::kControls[position];
-        if (!entry.backColor || widgets_[position] == nullptr) {
-            continue;
-        }
-        const readable_colours::DrawnColours drawn =
-            readable_colours::drawnColours(entry, system, kHighContrast);
-        setColours(widgets_[position], drawn);
-        if (entry.kind == layout::ControlKind::Frame) {
-            // The frame's edge is ours to draw (FrameBox): dark enough to
-            // show where the frame is.
-            QPalette edged = widgets_[position]->palette();
-            edged.setColor(QPalette::Dark, toQColor(readable_colours::visibleEdge(
-                                               drawn.background, system.shadow, drawn.text)));
-            widgets_[position]->setPalette(edged);
-        }
-        if (entry.kind == layout::ControlKind::OptionButton && fusion) {
-            // Fusion rings the round button in the Window colour darkened by
-            // half, which on the row's own colour hardly shows: the row is
-            // filled from Button instead, and Window gives a ring in the
-            // text's colour, which still shows where its thin line blends
-            // into the row.
-            QWidget* option = widgets_[position];
-            QPalette ringed = option->palette();
-            ringed.setColor(QPalette::Button, toQColor(drawn.background));
-            ringed.setColor(QPalette::Window, toQColor(drawn.text).lighter(150));
-            option->setPalette(ringed);
-            option->setBackgroundRole(QPalette::Button);
-        }
+        colourControl(position, colouring);
     }
-    if (fusion) {
-        // Fusion outlines the text box in its Window colour darkened by 40 %
-        // and lightened by 8 %. Its scroll bar keeps the window's colour.
-        const layout::Rgb behind = readable_colours::windowBackground(system, kHighContrast);
-        const QColor edge = toQColor(readable_colours::visibleEdge(
-            behind, system.shadow, readable_colours::readableText(behind, system.buttonText)));
-        for (auto* box : findChildren<QPlainTextEdit*>()) {
-            QPalette edged = box->palette();
-            edged.setColor(QPalette::Window, edge.darker(108).lighter(140));
-            box->setPalette(edged);
-            QPalette plain = box->verticalScrollBar()->palette();
-            plain.setColor(QPalette::Window, toQColor(behind));
-            box->verticalScrollBar()->setPalette(plain);
-        }
-        // Fusion outlines the slider's groove and handle in its Window colour
-        // darkened by 40 %; the slider fills no background of its own.
-        QWidget* display = slider();
-        QPalette outlined = display->palette();
-        outlined.setColor(QPalette::Window, edge.lighter(140));
-        display->setPalette(outlined);
+}
+
+void MainForm::colourControl(std::size_t position, const Colouring& colouring) {
+    const layout::ControlProperties& entry = layout::kControls[position];
+    QWidget* made = widgets_[position];
+    if (made == nullptr) {
+        return;
+    }
+    if (const std::optional<QPalette> own = colouring.control(entry)) {
+        made->setPalette(*own);
+    }
+    if (entry.kind == layout::ControlKind::OptionButton && entry.backColor && colouring.fusion) {
+        made->setBackgroundRole(QPalette::Button);
+    }
+    if (entry.kind == layout::ControlKind::TextBox && colouring.fusion) {
+        static_cast<QPlainTextEdit*>(made)->verticalScrollBar()->setPalette(colouring.scrollBar());
     }
 }
 

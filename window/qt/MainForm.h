@@ -38,7 +38,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void createControls();
+    struct Colouring;
+    void createControls(const Colouring& colouring);
     QWidget* createFrame(const layout::ControlProperties& entry, QWidget* container);
     QWidget* createOption(const layout::ControlProperties& entry, QWidget* container);
     void createTimer(const layout::ControlProperties& entry);
@@ -47,6 +48,8 @@ private:
     QWidget* createLabel(const layout::ControlProperties& entry, QWidget* container);
     void placeOnScreen(QMargins frame);
     void followSystemColours();
+    // Gives the control at `position` in the layout its colours.
+    void colourControl(std::size_t position, const Colouring& colouring);
     // Whether the option button at `position` in the layout is checked.
     bool isChecked(std::size_t position) const;
     tab_cycle::CheckedOptions checkedOptions() const;
