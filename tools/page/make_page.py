@@ -367,7 +367,11 @@ def main() -> int:
         # to the program's fetch, and would download it twice.)
         html = html.replace("</head>", f'<link rel="preload" as="script" href="{script_address}" '
                             f'integrity="{script_digest}">\n</head>', 1)
-        html = html.replace(PLACEHOLDER, f'<script async src="{starter_address}" '
+        # Deferred rather than async: it comes after the markup has been
+        # read either way, and deferred it runs as the parse ends. As an
+        # async script it ran in a task of its own after that, which
+        # Firefox's load event, and so its first paint, waited for.
+        html = html.replace(PLACEHOLDER, f'<script defer src="{starter_address}" '
                             f'integrity="{file_digest(starter_path)}" '
                             f'data-program="{script_address}" data-integrity="{script_digest}">'
                             '</script>')
