@@ -191,14 +191,6 @@ struct MainForm::Colouring {
         }
         return std::nullopt;
     }
-
-    // A text box's scroll bar keeps the window's colour.
-    QPalette scrollBar() const {
-        QPalette palette;
-        palette.setColor(QPalette::Window,
-                         toQColor(readable_colours::windowBackground(system, kHighContrast)));
-        return palette;
-    }
 };
 
 MainForm::MainForm(EventBoundary::ShowReport report)
@@ -423,7 +415,8 @@ void MainForm::colourControl(std::size_t position, const Colouring& colouring) {
         made->setBackgroundRole(QPalette::Button);
     }
     if (entry.kind == layout::ControlKind::TextBox && colouring.fusion) {
-        static_cast<QPlainTextEdit*>(made)->verticalScrollBar()->setPalette(colouring.scrollBar());
+        // Its scroll bar keeps the window's colour, not the box's edge.
+        static_cast<QPlainTextEdit*>(made)->verticalScrollBar()->setPalette(colouring.window());
     }
 }
 
